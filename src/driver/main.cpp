@@ -1,0 +1,88 @@
+// The program entry: the command line, the choice of input, and the run's stages.
+#include "../platform/process.h"
+#include "../platform/stream.h"
+#include "../wordlist/wordlist.h"
+
+#include <cstdint>
+
+#ifndef QUILLORN_VERSION
+#define QUILLORN_VERSION "1.00"
+#endif
+
+namespace {
+
+[[noreturn]] void usage()
+{
+    put_string(std_err, "QUILLORN v" QUILLORN_VERSION);
+    put_string(std_err, "\nusage: quillorn [-q] [wordsfile]\n");
+    exit_process(1);
+}
+
+// Argument 0 counts: more than the program, one option and one file is refused
+// before any argument is looked at.
+void check_arg_count(int argc)
+{
+    if (argc > 3)
+        usage();
+}
+
+stream* open_words_file(const char* name)
+{
+    stream* s = open_read(name);
+    if (s == nullptr) {
+        put_string(std_err, name);
+        put_string(std_err, ": can't open file\n");
+        exit_process(1);
+    }
+    return s;
+}
+
+// A write to standard output that failed (a full disk, a closed descriptor)
+// must not end as a success: the list there is not whole.
+void check_output()
+{
+    if (!flush_stream(std_out)) {
+        put_string(std_err, "\ncan't write output\n");
+        exit_process(1);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    check_arg_count(argc);
+
+    std::int16_t quiet = 0;
+    // A process started with no argument 0 at all has nothing to step past.
+    char** arg = argc > 0 ? argv + 1 : argv;
+    // Only the second character of an option counts: -quiet is -q, and "-" alone is refused.
+    for (; *arg != nullptr && (*arg)[0] == '-'; ++arg) {
+        if ((*arg)[1] == 'q' || (*arg)[1] == 'Q') {
+            quiet = 1;
+        } else {
+            put_string(std_err, "unknown option\n");
+            usage();
+        }
+    }
+    // Whatever follows the file operand is never looked at.
+    stream* input = *arg != nullptr ? open_words_file(*arg) : std_in;
+
+    if (!quiet)
+        put_string(std_err, "Reading");
+    word_table slots;
+    std::uint16_t count = read_words(input, slots);
+    if (count != 0) {
+        if (!quiet)
+            put_formatted(std_err, ", sorting %u words", count);
+        sort_words(slots, count);
+        if (!quiet)
+            put_string(std_err, ", writing");
+        write_words(slots, count);
+        check_output();
+    }
+    if (!quiet)
+        put_string(std_err, ", done.\n");
+    close_stream(input);
+    exit_process(0);
+}

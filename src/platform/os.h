@@ -1,0 +1,30 @@
+// The operating system underneath the streams: handles, raw reads and writes, exit.
+#ifndef QUILLORN_PLATFORM_OS_H
+#define QUILLORN_PLATFORM_OS_H
+
+#include <cstddef>
+
+/// Handles of the three standard streams.
+constexpr int OS_STDIN = 0;
+constexpr int OS_STDOUT = 1;
+constexpr int OS_STDERR = 2;
+
+/// Opens a file for reading, untranslated; -1 when it can't be opened or can't be read as a file.
+int os_open_read(const char* name);
+
+/// Reads up to size bytes: the count read, 0 at end of input, -1 on a failed read.
+long os_read(int handle, void* buffer, std::size_t size);
+
+/// Writes all size bytes, or fails: true when every byte was written.
+bool os_write(int handle, const void* buffer, std::size_t size);
+
+/// Closes a handle; the result is of no use to anyone.
+void os_close(int handle);
+
+/// True when the handle is a console (a terminal), whose output is never buffered.
+bool os_is_console(int handle);
+
+/// Ends the process at once with the status; streams must have been flushed already.
+[[noreturn]] void os_exit(int status);
+
+#endif

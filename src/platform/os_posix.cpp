@@ -1,0 +1,64 @@
+// The operating system layer on POSIX: file descriptors and the raw system calls.
+#include "os.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+int os_open_read(const char* name)
+{
+    int fd;
+    do
+        fd = open(name, O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return -1;
+    // Linux opens a directory for reading but then fails every read of it;
+    // refuse it here so that it is reported like any file that can't be opened.
+    struct stat st;
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+long os_read(int handle, void* buffer, std::size_t size)
+{
+    ssize_t n;
+    do
+        n = read(handle, buffer, size);
+    while (n < 0 && errno == EINTR);
+    return n < 0 ? -1 : static_cast<long>(n);
+}
+
+bool os_write(int handle, const void* buffer, std::size_t size)
+{
+    const char* p = static_cast<const char*>(buffer);
+    while (size > 0) {
+        ssize_t n = write(handle, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void os_close(int handle)
+{
+    close(handle);
+}
+
+bool os_is_console(int handle)
+{
+    return isatty(handle) == 1;
+}
+
+void os_exit(int status)
+{
+    _exit(status);
+}

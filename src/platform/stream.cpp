@@ -1,0 +1,229 @@
+// Buffered streams over the OS layer, with the CR LF rule on every output stream.
+#include "stream.h"
+
+#include "faults.h"
+#include "heap.h"
+#include "os.h"
+
+namespace {
+
+// Output buffers hold 1,024 bytes; input is read in larger pieces, since the
+// scan over a large input costs little more than the reads themselves.
+constexpr std::size_t OUTPUT_BUFFER_SIZE = 1024;
+constexpr std::size_t INPUT_BUFFER_SIZE = 65536;
+
+// Slots 0 to 2 are the standard streams; the rest are free for named files.
+constexpr int MAX_STREAMS = 20;
+
+stream streams[MAX_STREAMS] = {
+    {true, OS_STDIN, true, false, false, false, nullptr, 0, 0, 0, {0}},
+    {true, OS_STDOUT, false, false, false, false, nullptr, 0, 0, 0, {0}},
+    {true, OS_STDERR, false, false, false, false, nullptr, 0, 0, 0, {0}},
+};
+
+// Test seams: counted reads and writes that fail from a chosen point on.
+bool read_fault_armed = false;
+unsigned long read_bytes_left = 0;
+unsigned long output_fault_from = 0;
+unsigned long output_writes = 0;
+
+void init_slot(stream* s, int handle, bool reading)
+{
+    *s = stream{true, handle, reading, false, false, false, nullptr, 0, 0, 0, {0}};
+}
+
+// A console gets no buffer, so that what is written reaches it at once; any
+// other stream asks the heap and falls back to the one-byte buffer.
+void choose_buffer(stream* s)
+{
+    s->ready = true;
+    std::size_t want = s->reading ? INPUT_BUFFER_SIZE : OUTPUT_BUFFER_SIZE;
+    void* block = os_is_console(s->handle) ? nullptr : heap_alloc(want);
+    if (block != nullptr) {
+        s->buffer = static_cast<unsigned char*>(block);
+        s->size = want;
+    } else {
+        s->buffer = s->one_byte;
+        s->size = 1;
+    }
+}
+
+long counted_read(stream* s)
+{
+    std::size_t want = s->size;
+    if (read_fault_armed) {
+        if (read_bytes_left == 0)
+            return -1;
+        if (want > read_bytes_left)
+            want = read_bytes_left;
+    }
+    long n = os_read(s->handle, s->buffer, want);
+    if (read_fault_armed && n > 0)
+        read_bytes_left -= static_cast<unsigned long>(n);
+    return n;
+}
+
+bool counted_write(stream* s, const unsigned char* bytes, std::size_t count)
+{
+    if (s->handle == OS_STDOUT && output_fault_from != 0 && ++output_writes >= output_fault_from)
+        return false;
+    return os_write(s->handle, bytes, count);
+}
+
+void write_out(stream* s, const unsigned char* bytes, std::size_t count)
+{
+    if (count > 0 && !s->failed && !counted_write(s, bytes, count))
+        s->failed = true;
+}
+
+// Appends text to an output stream, each LF preceded by CR. An unbuffered
+// stream collects the bytes of one call on the stack and writes them before
+// returning, so that a console sees whole strings, never a part of one.
+void emit(stream* s, const char* text, bool line_end)
+{
+    if (s->failed || !s->open)
+        return;
+    if (!s->ready)
+        choose_buffer(s);
+    unsigned char local[256];
+    bool direct = s->size == 1;
+    unsigned char* buf = direct ? local : s->buffer;
+    std::size_t cap = direct ? sizeof local : s->size;
+    std::size_t pos = direct ? 0 : s->pos;
+
+    auto put = [&](unsigned char c) {
+        if (pos == cap) {
+            write_out(s, buf, pos);
+            pos = 0;
+        }
+        buf[pos++] = c;
+    };
+    auto put_char = [&](unsigned char c) {
+        if (c == '\n')
+            put('\r');
+        put(c);
+    };
+    for (const char* p = text; *p != '\0'; ++p)
+        put_char(static_cast<unsigned char>(*p));
+    if (line_end)
+        put_char('\n');
+
+    if (direct)
+        write_out(s, buf, pos);
+    else
+        s->pos = pos;
+}
+
+} // namespace
+
+stream* const std_in = &streams[0];
+stream* const std_out = &streams[1];
+stream* const std_err = &streams[2];
+
+stream* open_read(const char* name)
+{
+    for (stream* s = streams + 3; s < streams + MAX_STREAMS; ++s) {
+        if (s->open)
+            continue;
+        int handle = os_open_read(name);
+        if (handle < 0)
+            return nullptr;
+        init_slot(s, handle, true);
+        return s;
+    }
+    return nullptr;
+}
+
+int refill_and_read(stream* s)
+{
+    if (s->at_end || s->failed || !s->open)
+        return END_OF_INPUT;
+    if (!s->ready)
+        choose_buffer(s);
+    long n = counted_read(s);
+    if (n <= 0) {
+        s->at_end = true;
+        s->failed = n < 0;
+        s->pos = s->end = 0;
+        return END_OF_INPUT;
+    }
+    s->pos = 1;
+    s->end = static_cast<std::size_t>(n);
+    return s->buffer[0];
+}
+
+bool stream_failed(const stream* s)
+{
+    return s->failed;
+}
+
+void put_string(stream* s, const char* text)
+{
+    emit(s, text, false);
+}
+
+void put_line(stream* s, const char* text)
+{
+    emit(s, text, true);
+}
+
+void put_formatted(stream* s, const char* format, std::uint16_t value)
+{
+    // At most five digits and the NUL; the text around "%u" keeps its own line ends.
+    char digits[6];
+    char* d = digits + sizeof digits;
+    *--d = '\0';
+    do
+        *--d = static_cast<char>('0' + value % 10);
+    while ((value /= 10) != 0);
+
+    char text[256];
+    std::size_t n = 0;
+    for (const char* p = format; *p != '\0' && n + sizeof digits < sizeof text; ++p) {
+        if (p[0] == '%' && p[1] == 'u') {
+            for (const char* q = d; *q != '\0'; ++q)
+                text[n++] = *q;
+            ++p;
+        } else {
+            text[n++] = *p;
+        }
+    }
+    text[n] = '\0';
+    emit(s, text, false);
+}
+
+bool flush_stream(stream* s)
+{
+    if (!s->reading && s->ready && s->size > 1) {
+        write_out(s, s->buffer, s->pos);
+        s->pos = 0;
+    }
+    return !s->failed;
+}
+
+void close_stream(stream* s)
+{
+    if (!s->open)
+        return;
+    flush_stream(s);
+    os_close(s->handle);
+    s->open = false;
+}
+
+void close_all_streams()
+{
+    for (stream& s : streams)
+        close_stream(&s);
+}
+
+void fail_read_after(unsigned long bytes)
+{
+    read_fault_armed = true;
+    read_bytes_left = bytes;
+}
+
+void fail_output_from(unsigned long write)
+{
+    output_fault_from = write;
+    output_writes = 0;
+}

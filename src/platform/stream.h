@@ -1,0 +1,67 @@
+// Byte streams: untranslated input one byte at a time, text output with CR LF line ends.
+#ifndef QUILLORN_PLATFORM_STREAM_H
+#define QUILLORN_PLATFORM_STREAM_H
+
+#include <cstddef>
+#include <cstdint>
+
+/// One open stream. Its buffer comes from the heap on first use; when the heap
+/// has none, or the stream is a console, it works through a one-byte buffer.
+struct stream {
+    bool open;              // the slot holds an open stream
+    int handle;             // the OS handle
+    bool reading;           // an input stream
+    bool ready;             // the buffer has been chosen
+    bool at_end;            // end of input seen: every later read reports it again
+    bool failed;            // a read or write failed; output to it is dropped from then on
+    unsigned char* buffer;  // heap block, or one_byte when unbuffered
+    std::size_t size;       // capacity of buffer
+    std::size_t pos;        // next byte to hand out (input) or to fill (output)
+    std::size_t end;        // input: bytes held in buffer
+    unsigned char one_byte[1];
+};
+
+/// Returned by read_byte at end of input, and after a failed read.
+constexpr int END_OF_INPUT = -1;
+
+/// The standard streams.
+extern stream* const std_in;
+extern stream* const std_out;
+extern stream* const std_err;
+
+/// Opens a named file for reading, untranslated; null when it can't be opened.
+stream* open_read(const char* name);
+
+/// Refills an input stream's buffer and hands out its first byte; read_byte's slow path.
+int refill_and_read(stream* s);
+
+/// The next byte, 0 to 255, or END_OF_INPUT; the common case never leaves the caller.
+inline int read_byte(stream* s)
+{
+    if (s->pos < s->end)
+        return s->buffer[s->pos++];
+    return refill_and_read(s);
+}
+
+/// True once a read or a write on the stream has failed.
+bool stream_failed(const stream* s);
+
+/// Writes a string; each line feed in it reaches the stream as CR LF.
+void put_string(stream* s, const char* text);
+
+/// Writes a string and then one line end (CR LF).
+void put_line(stream* s, const char* text);
+
+/// Writes format with its one "%u" replaced by value in plain decimal.
+void put_formatted(stream* s, const char* format, std::uint16_t value);
+
+/// Writes out what an output stream holds; false when any write to it has failed.
+bool flush_stream(stream* s);
+
+/// Flushes an output stream and closes the stream, standard ones included.
+void close_stream(stream* s);
+
+/// Flushes and closes every open stream; the process exit calls it.
+void close_all_streams();
+
+#endif

@@ -1,0 +1,46 @@
+// The word list engine: reads words into the table, sorts it, writes it without duplicates.
+#ifndef QUILLORN_WORDLIST_H
+#define QUILLORN_WORDLIST_H
+
+#include <cstdint>
+
+struct stream;
+
+/// Slots in the word table. Storing the 5,000th word ends the run, so at most 4,999 are sorted.
+constexpr std::uint16_t MAX_WORDS = 5000;
+
+/// Size of the reader's scan buffer: 31 letters and the NUL.
+constexpr std::int16_t WORD_BUF_SIZE = 32;
+
+/// The word table's slots: pointers to the words, in input order until sorted.
+using word_table = char* [MAX_WORDS];
+
+/// Fills slots from 0 on with the words of the input until its end, and returns their count.
+/// Ends the process (status 1) when the heap runs out, at the 5,000th word, or on a failed read.
+std::uint16_t read_words(stream* input, char** slots);
+
+/// Puts slots 0 to count-1 in ascending order of compare_words.
+void sort_words(char** slots, std::uint16_t count);
+
+/// Writes the sorted slots to standard output: one line per group of words equal ignoring case.
+void write_words(char** slots, std::uint16_t count);
+
+// The pieces below serve the three operations above; they are declared here for the tests.
+
+/// Reads the next word into buffer: its length, 0 for a lone separator, or -1 at end of input.
+/// A run of size letters or more is cut: the size-th letter is read and dropped.
+std::int16_t get_word(stream* input, char* buffer, std::int16_t size);
+
+/// A heap copy of word, exactly its length plus one bytes; null when the heap is exhausted.
+char* save_word(const char* word);
+
+/// Orders two words ignoring the case of A to Z: negative, 0 when equal, or positive.
+std::int16_t compare_words(const char* a, const char* b);
+
+/// compare_words of the words in two slots, given the slots' addresses as the sort passes them.
+std::int16_t compare_entries(const void* a, const void* b);
+
+/// The index of the last slot of the run of equal words that begins at start.
+std::uint16_t skip_duplicates(char* const* slots, std::uint16_t count, std::uint16_t start);
+
+#endif

@@ -1,0 +1,21 @@
+// The duplicate-free writer: one line per group of words equal ignoring case.
+#include "wordlist.h"
+
+#include "../platform/stream.h"
+
+std::uint16_t skip_duplicates(char* const* slots, std::uint16_t count, std::uint16_t start)
+{
+    std::uint16_t j = start;
+    // Each slot is compared with its neighbour, never with the first of the run.
+    while (j + 1u < count && compare_words(slots[j], slots[j + 1]) == 0)
+        ++j;
+    return j;
+}
+
+void write_words(char** slots, std::uint16_t count)
+{
+    // The last slot of each run is the one written.
+    for (std::uint16_t i = skip_duplicates(slots, count, 0); i < count;
+         i = skip_duplicates(slots, count, static_cast<std::uint16_t>(i + 1)))
+        put_line(std_out, slots[i]);
+}

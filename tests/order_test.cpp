@@ -1,0 +1,96 @@
+// The case-insensitive word order, the table sort and the run skipping.
+#include "wordlist/wordlist.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+int sign(int v)
+{
+    return (v > 0) - (v < 0);
+}
+
+struct order_case {
+    const char* a;
+    const char* b;
+    int sign;
+};
+
+TEST(CompareWords, OrdersAlphabeticallyIgnoringCase)
+{
+    const std::string w31 = std::string(30, 'q');
+    const order_case cases[] = {
+        {"apple", "Mango", -1},
+        {"Mango", "zebra", -1},
+        {"Zebra", "apple", 1},
+        {"apple", "APPLE", 0},
+        {"tHe", "THE", 0},
+        {"app", "Apple", -1},   // a prefix comes first: NUL is below every letter
+        {"Apple", "app", 1},
+        {"", "", 0},
+        {"", "a", -1},
+        {"a", "b", -1},
+        {"B", "a", 1},
+        {"Z", "a", 1},          // folded, Z is above a; unfolded it would be below
+        {"[", "a", -1},         // only A to Z fold: '[' stays below 'a'
+        {"[", "A", -1},
+        {"\xC0", "\xE0", -1},   // bytes above 0x7F never fold
+        {"\x80", "a", 1},       // bytes compare unsigned
+    };
+    for (const order_case& c : cases) {
+        EXPECT_EQ(sign(compare_words(c.a, c.b)), c.sign) << c.a << " ? " << c.b;
+        EXPECT_EQ(sign(compare_words(c.b, c.a)), -c.sign) << c.b << " ? " << c.a;
+    }
+    EXPECT_LT(compare_words((w31 + "a").c_str(), (w31 + "B").c_str()), 0) << "31st letter decides";
+    EXPECT_EQ(compare_words((w31 + "b").c_str(), (w31 + "B").c_str()), 0);
+}
+
+TEST(CompareEntries, ComparesTheWordsTheSlotsPointAt)
+{
+    char apple[] = "apple";
+    char mango[] = "Mango";
+    char* slots[] = {apple, mango};
+    EXPECT_LT(compare_entries(&slots[0], &slots[1]), 0);
+    EXPECT_GT(compare_entries(&slots[1], &slots[0]), 0);
+    EXPECT_EQ(compare_entries(&slots[0], &slots[0]), 0);
+}
+
+TEST(SortWords, LeavesNeighboursInOrderAndEveryPointerOnce)
+{
+    std::mt19937 rng(7);
+    std::vector<std::string> words;
+    const char* forms[] = {"pear", "PEAR", "Fig", "fig", "kiwi", "app", "Apple", "apple", "zebra", "a"};
+    for (int i = 0; i < 4999; ++i)
+        words.push_back(forms[rng() % 10] + std::string(rng() % 3, 'x'));
+    std::vector<char*> slots;
+    for (std::string& w : words)
+        slots.push_back(w.data());
+    std::vector<char*> before = slots;
+
+    sort_words(slots.data(), static_cast<std::uint16_t>(slots.size()));
+
+    for (std::size_t k = 0; k + 1 < slots.size(); ++k)
+        ASSERT_LE(compare_words(slots[k], slots[k + 1]), 0) << "slot " << k;
+    std::sort(before.begin(), before.end());
+    std::vector<char*> after = slots;
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(before, after);
+}
+
+TEST(SkipDuplicates, ReturnsTheLastSlotOfTheRun)
+{
+    char w0[] = "fig", w1[] = "Fig", w2[] = "FIG", w3[] = "kiwi";
+    char* slots[] = {w0, w1, w2, w3};
+    EXPECT_EQ(skip_duplicates(slots, 4, 0), 2);
+    EXPECT_EQ(skip_duplicates(slots, 4, 1), 2);
+    EXPECT_EQ(skip_duplicates(slots, 4, 3), 3);
+    EXPECT_EQ(skip_duplicates(slots, 4, 4), 4) << "the start at the count comes back unchanged";
+    EXPECT_EQ(skip_duplicates(slots, 3, 0), 2) << "the count bounds the run";
+}
+
+} // namespace

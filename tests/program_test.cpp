@@ -1,0 +1,170 @@
+// Whole runs of the built program: the list, the progress line, the limits and their messages.
+#include "support/run_program.h"
+#include "support/temp_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// n distinct words, each followed by a blank: "w0 w1 ..." spelled in letters only.
+std::string distinct_words(int n, const char* separator = " ")
+{
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+        std::string word = "w";
+        for (int v = i; v > 0; v /= 26)
+            word += static_cast<char>('a' + v % 26);
+        text += word + separator;
+    }
+    return text;
+}
+
+std::string repeated(const std::string& word, int n)
+{
+    std::string text;
+    for (int i = 0; i < n; ++i)
+        text += word + " ";
+    return text;
+}
+
+run_result run_on(const std::string& input, std::vector<std::string> args = {})
+{
+    run_options options;
+    options.input = input;
+    return run_program(args, options);
+}
+
+TEST(Program, EmptyInputGivesNoWordsAndAShortProgressLine)
+{
+    run_result r = run_on("");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Reading, done.\r\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(Program, InputWithoutLettersIsLikeEmptyInput)
+{
+    run_result r = run_on(std::string("123 ,.;'-\r\n\t\x1A\x7F\x80\xFF", 17) + std::string(1, '\0') + "@[`{");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Reading, done.\r\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(Program, QuietEmptyRunIsSilent)
+{
+    run_result r = run_on("", {"-q"});
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(Program, OneWordIsSevenBytes)
+{
+    run_result r = run_on("Apple");
+    EXPECT_EQ(r.out, "Apple\r\n");
+    EXPECT_EQ(r.err, "Reading, sorting 1 words, writing, done.\r\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(Program, CountIncludesEveryOccurrence)
+{
+    run_result r = run_on("the the the");
+    EXPECT_EQ(r.out, "the\r\n");
+    EXPECT_EQ(r.err, "Reading, sorting 3 words, writing, done.\r\n");
+}
+
+TEST(Program, ListIsSortedIgnoringCaseWithOneLinePerGroup)
+{
+    run_result r = run_on("Zebra apple Mango app Apple");
+    // app and Apple differ; apple and Apple are one group, written in one of its forms.
+    ASSERT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out == "app\r\napple\r\nMango\r\nZebra\r\n" || r.out == "app\r\nApple\r\nMango\r\nZebra\r\n")
+        << r.out;
+}
+
+TEST(Program, LineEndsAndControlBytesInAFileAreSeparators)
+{
+    temp_file file(std::string("alpha\r\nbeta\rgamma\ndelta\x1A" "epsilon", 31) + std::string(1, '\0') + "zeta");
+    run_result r = run_program({file.path});
+    EXPECT_EQ(r.out, "alpha\r\nbeta\r\ndelta\r\nepsilon\r\ngamma\r\nzeta\r\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(Program, LongRunIsCutAndThe32ndLetterDropped)
+{
+    std::string run33 = std::string(31, 'a') + "X" + "b";
+    run_result r = run_on(run33);
+    EXPECT_EQ(r.out, std::string(31, 'a') + "\r\nb\r\n");
+    EXPECT_EQ(r.err, "Reading, sorting 2 words, writing, done.\r\n");
+}
+
+TEST(Program, FileAndStandardInputGiveTheSameBytes)
+{
+    const std::string text = "Pear, fig; PEAR? kiwi! Fig.\r\n";
+    temp_file file(text);
+    run_result from_file = run_program({file.path});
+    run_options piped;
+    piped.input = text;
+    piped.input_through_pipe = true;
+    run_result from_pipe = run_program({}, piped);
+    EXPECT_EQ(from_file.out, from_pipe.out);
+    EXPECT_EQ(from_file.err, from_pipe.err);
+    EXPECT_EQ(from_file.status, 0);
+    EXPECT_EQ(from_pipe.status, 0);
+}
+
+TEST(Program, SampleTextGivesItsList)
+{
+    run_result r = run_program({QUILLORN_SAMPLE});
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.substr(0, 19), "a\r\nalone\r\nan\r\nand\r\n");
+    EXPECT_EQ(r.err, "Reading, sorting 110 words, writing, done.\r\n");
+}
+
+// The limit: storing the 5,000th word ends the run, whatever follows it.
+TEST(WordLimit, FourThousandNineHundredNinetyNineWordsAreRead)
+{
+    run_result r = run_on(distinct_words(4999));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "Reading, sorting 4999 words, writing, done.\r\n");
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 4999);
+}
+
+TEST(WordLimit, FiveThousandWordsAreTooMany)
+{
+    const std::string inputs[] = {
+        distinct_words(5000),
+        repeated("same", 5000),
+        distinct_words(4999) + "last",                     // the 5,000th word ends the input
+        distinct_words(4998) + std::string(33, 'z'),       // the cut run's second piece is the 5,000th
+        distinct_words(6000),
+    };
+    for (const std::string& input : inputs) {
+        run_result r = run_on(input);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "Reading\r\ntoo many words\r\n");
+        EXPECT_EQ(r.status, 1);
+    }
+}
+
+TEST(WordLimit, QuietStillWritesTheMessageOnALineOfItsOwn)
+{
+    run_result r = run_on(repeated("same", 5000), {"-q"});
+    EXPECT_EQ(r.err, "\r\ntoo many words\r\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST(WordLimit, PiecesOfOneLongRunCountAgainstTheLimit)
+{
+    // 5,000 pieces of 31 letters, each with its dropped 32nd, and one letter more that is never read.
+    run_options options;
+    options.input = std::string(5000 * 32 + 1, 'a');
+    options.input_through_pipe = true;
+    run_result r = run_program({}, options);
+    EXPECT_EQ(r.err, "Reading\r\ntoo many words\r\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+} // namespace

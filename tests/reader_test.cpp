@@ -1,0 +1,135 @@
+// The word reader: what a word is, the 31-letter cut, and what read_words stores.
+#include "platform/stream.h"
+#include "support/temp_file.h"
+#include "wordlist/wordlist.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The words read_words stores for the given input, in input order.
+std::vector<std::string> words_of(const std::string& input)
+{
+    temp_file file(input);
+    stream* in = open_read(file.path.c_str());
+    EXPECT_NE(in, nullptr);
+    word_table slots;
+    std::uint16_t count = read_words(in, slots);
+    close_stream(in);
+    return std::vector<std::string>(slots, slots + count);
+}
+
+// A run of n letters whose letters tell their positions apart: position p
+// (from 1) is the letter 'A' + (p - 1) % 26, alternating case by tens.
+std::string run_of(int n)
+{
+    std::string run;
+    for (int p = 1; p <= n; ++p)
+        run += static_cast<char>(((p - 1) / 10 % 2 ? 'a' : 'A') + (p - 1) % 26);
+    return run;
+}
+
+// Letters first to last (from 1) of a run.
+std::string letters(const std::string& run, int first, int last)
+{
+    return run.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1));
+}
+
+struct cut_case {
+    int length;
+    std::vector<std::pair<int, int>> pieces;
+};
+
+TEST(Reader, LongRunsAreCutWithEvery32ndLetterDropped)
+{
+    const cut_case cases[] = {
+        {1, {{1, 1}}},
+        {31, {{1, 31}}},
+        {32, {{1, 31}}},
+        {33, {{1, 31}, {33, 33}}},
+        {63, {{1, 31}, {33, 63}}},
+        {64, {{1, 31}, {33, 63}}},
+        {65, {{1, 31}, {33, 63}, {65, 65}}},
+        {100, {{1, 31}, {33, 63}, {65, 95}, {97, 100}}},
+    };
+    for (const cut_case& c : cases) {
+        SCOPED_TRACE("run of " + std::to_string(c.length));
+        const std::string run = run_of(c.length);
+        std::vector<std::string> expected;
+        for (auto [first, last] : c.pieces)
+            expected.push_back(letters(run, first, last));
+        EXPECT_EQ(words_of(run), expected) << "at the end of input";
+        EXPECT_EQ(words_of(" " + run + "."), expected) << "between separators";
+    }
+}
+
+struct split_case {
+    const char* name;
+    std::string input;
+    std::vector<std::string> words;
+};
+
+TEST(Reader, EveryByteButALetterSeparates)
+{
+    const split_case cases[] = {
+        {"empty", "", {}},
+        {"separators only", " \t\r\n0123456789.,;:!?'\"-()", {}},
+        {"one letter", " a ", {"a"}},
+        {"apostrophe", "don't", {"don", "t"}},
+        {"hyphen", "e-mail", {"e", "mail"}},
+        {"digits", "abc123def", {"abc", "def"}},
+        {"high bytes", "na\xEFve caf\xC3\xA9", {"na", "ve", "caf"}},
+        {"byte 0xFF", "a\xFF" "b", {"a", "b"}},
+        {"CR LF", "one\r\ntwo\r\n", {"one", "two"}},
+        {"LF", "one\ntwo\n", {"one", "two"}},
+        {"CR", "one\rtwo\r", {"one", "two"}},
+        {"no line end", "one two", {"one", "two"}},
+        {"Ctrl-Z", "before\x1A" "after", {"before", "after"}},
+        {"NUL", std::string("left\0right", 10), {"left", "right"}},
+        {"neighbours of the letters", "@A[Z`a{z", {"A", "Z", "a", "z"}},
+        {"case is kept", "Word word WORD", {"Word", "word", "WORD"}},
+    };
+    for (const split_case& c : cases)
+        EXPECT_EQ(words_of(c.input), c.words) << c.name;
+}
+
+TEST(Reader, GetWordReportsSeparatorsAndStickyEnd)
+{
+    temp_file file("ab  c");
+    stream* in = open_read(file.path.c_str());
+    ASSERT_NE(in, nullptr);
+    char buf[WORD_BUF_SIZE];
+    EXPECT_EQ(get_word(in, buf, WORD_BUF_SIZE), 2);
+    EXPECT_STREQ(buf, "ab");
+    EXPECT_EQ(get_word(in, buf, WORD_BUF_SIZE), 0);
+    EXPECT_STREQ(buf, "");
+    EXPECT_EQ(get_word(in, buf, WORD_BUF_SIZE), 1);
+    EXPECT_STREQ(buf, "c");
+    EXPECT_EQ(get_word(in, buf, WORD_BUF_SIZE), -1);
+    EXPECT_EQ(get_word(in, buf, WORD_BUF_SIZE), -1);
+    close_stream(in);
+}
+
+TEST(Reader, SavedWordIsAnExactCopy)
+{
+    char* copy = save_word("Harbour");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy, "Harbour");
+    EXPECT_EQ(copy[7], '\0');
+}
+
+TEST(Reader, FourThousandNineHundredNinetyNineWordsFit)
+{
+    std::string input;
+    for (int i = 0; i < 4999; ++i)
+        input += (i % 2 ? "Odd " : "even\n");
+    std::vector<std::string> words = words_of(input);
+    ASSERT_EQ(words.size(), 4999u);
+    EXPECT_EQ(words.front(), "even");
+    EXPECT_EQ(words.back(), "even");
+}
+
+} // namespace

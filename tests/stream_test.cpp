@@ -1,0 +1,111 @@
+// Streams: bytes read untranslated with a sticky end, every LF written as CR LF.
+#include "platform/faults.h"
+#include "platform/stream.h"
+#include "support/capture_output.h"
+#include "support/temp_file.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+namespace {
+
+std::string read_all(stream* in)
+{
+    std::string bytes;
+    for (int c; (c = read_byte(in)) != END_OF_INPUT;)
+        bytes += static_cast<char>(c);
+    return bytes;
+}
+
+std::string every_byte_value(std::size_t length)
+{
+    std::string bytes;
+    for (std::size_t i = 0; i < length; ++i)
+        bytes += static_cast<char>(i * 7 % 256);
+    return bytes;
+}
+
+TEST(Stream, ReadsEveryByteUntranslatedThenStaysAtTheEnd)
+{
+    // Longer than one input buffer, and holding CR, LF, NUL and 0x1A throughout.
+    const std::string bytes = every_byte_value(200000);
+    temp_file file(bytes);
+    stream* in = open_read(file.path.c_str());
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(read_all(in), bytes);
+    EXPECT_EQ(read_byte(in), END_OF_INPUT);
+    EXPECT_FALSE(stream_failed(in));
+    close_stream(in);
+}
+
+TEST(Stream, ReadsUnbufferedWhenTheHeapHasNoBuffer)
+{
+    const std::string bytes = every_byte_value(1000);
+    temp_file file(bytes);
+    fail_heap(1, ULONG_MAX);
+    stream* in = open_read(file.path.c_str());
+    ASSERT_NE(in, nullptr);
+    std::string got = read_all(in);
+    fail_heap(0, 0);
+    EXPECT_EQ(got, bytes);
+    close_stream(in);
+}
+
+TEST(Stream, FailedReadIsEndOfInputThatRemembersTheFailure)
+{
+    temp_file file("abc");
+    fail_read_after(2);
+    stream* in = open_read(file.path.c_str());
+    ASSERT_NE(in, nullptr);
+    std::string got = read_all(in);
+    fail_read_after(ULONG_MAX);
+    EXPECT_EQ(got, "ab");
+    EXPECT_EQ(read_byte(in), END_OF_INPUT);
+    EXPECT_TRUE(stream_failed(in));
+    close_stream(in);
+}
+
+TEST(Stream, MissingFileOrDirectoryGivesNoStream)
+{
+    EXPECT_EQ(open_read("/nonexistent/quillorn"), nullptr);
+    EXPECT_EQ(open_read("/"), nullptr);
+}
+
+TEST(Stream, EveryLineFeedIsWrittenAsCrLf)
+{
+    std::string out = capture_standard_output([] {
+        put_string(std_out, "one\ntwo");
+        put_string(std_out, "\n\n");
+        put_line(std_out, "three");
+        put_line(std_out, "");
+        put_string(std_out, "cr\r\n");
+    });
+    EXPECT_EQ(out, "one\r\ntwo\r\n\r\nthree\r\n\r\ncr\r\r\n");
+}
+
+TEST(Stream, LongOutputCrossesBufferBoundariesIntact)
+{
+    std::string line(1023, 'x');
+    std::string expected;
+    std::string out = capture_standard_output([&] {
+        for (int i = 0; i < 5; ++i)
+            put_line(std_out, line.c_str());
+    });
+    for (int i = 0; i < 5; ++i)
+        expected += line + "\r\n";
+    EXPECT_EQ(out, expected);
+}
+
+TEST(Stream, FormattedNumberIsPlainDecimal)
+{
+    std::string out = capture_standard_output([] {
+        for (unsigned v : {0u, 1u, 10u, 4999u, 65535u})
+            put_formatted(std_out, "[%u]", static_cast<std::uint16_t>(v));
+        put_formatted(std_out, ", sorting %u words\n", 3);
+    });
+    EXPECT_EQ(out, "[0][1][10][4999][65535], sorting 3 words\r\n");
+}
+
+} // namespace

@@ -1,0 +1,34 @@
+// The program with its fault seams opened from the environment, for the fault tests.
+#include "platform/faults.h"
+
+#include <climits>
+#include <cstdlib>
+
+int quillorn_main(int argc, char** argv);
+
+namespace {
+
+bool number(const char* variable, unsigned long* value)
+{
+    const char* text = std::getenv(variable);
+    if (text == nullptr)
+        return false;
+    *value = std::strtoul(text, nullptr, 10);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    unsigned long n;
+    if (number("QUILLORN_FAIL_HEAP_FROM", &n))
+        fail_heap(n, ULONG_MAX);
+    if (number("QUILLORN_FAIL_HEAP_ONLY", &n))
+        fail_heap(n, n);
+    if (number("QUILLORN_FAIL_READ_AFTER", &n))
+        fail_read_after(n);
+    if (number("QUILLORN_FAIL_OUTPUT_FROM", &n))
+        fail_output_from(n);
+    return quillorn_main(argc, argv);
+}

@@ -1,0 +1,34 @@
+// Runs the built program as a user would, and captures its bytes and exit status.
+#ifndef QUILLORN_TESTS_RUN_PROGRAM_H
+#define QUILLORN_TESTS_RUN_PROGRAM_H
+
+#include <string>
+#include <vector>
+
+/// Where the program's standard output goes.
+enum class output_to { file, full_device, closed };
+
+/// How a run is set up: its standard input, its standard output, extra environment.
+struct run_options {
+    std::string input;                // bytes on standard input
+    bool input_through_pipe = false;  // a pipe rather than a file
+    output_to out = output_to::file;
+    std::vector<std::string> env;     // NAME=VALUE added to the environment
+    std::string program = QUILLORN_BIN;
+};
+
+/// What a run left: standard output, standard error, and the exit status
+/// (128 plus the signal number when a signal ended it).
+struct run_result {
+    std::string out;
+    std::string err;
+    int status;
+};
+
+/// Runs the program with the arguments after argument 0.
+run_result run_program(const std::vector<std::string>& args, const run_options& options = {});
+
+/// The same bytes with every LF written as CR LF, for writing expectations plainly.
+std::string crlf(const std::string& text);
+
+#endif
