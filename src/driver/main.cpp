@@ -5,8 +5,9 @@
 
 #include <cstdint>
 
+// The version is CMake's project version, defined for every target that compiles this file.
 #ifndef QUILLORN_VERSION
-#define QUILLORN_VERSION "1.00"
+#error "QUILLORN_VERSION must be defined by the build (the project version)"
 #endif
 
 namespace {
