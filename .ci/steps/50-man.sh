@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# CI: the manual page lints and renders clean, and lists exactly the messages the program writes.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+. .ci/lib.sh
+
+need cmake ninja-build g++ libgtest-dev mandoc man-db
+page=doc/quillorn.1
+
+# Style remarks are shown but allowed; a warning or worse fails the step.
+mandoc -T lint -W style "$page" || true
+if ! report=$(mandoc -T lint -W warning "$page" 2>&1) || [ -n "$report" ]; then
+    echo "mandoc finds fault with $page:" >&2
+    echo "$report" >&2
+    exit 1
+fi
+
+# man-db's sandbox can't start inside some containers; the page is our own file.
+export MAN_DISABLE_SECCOMP=1
+if ! warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null) || [ -n "$warnings" ]; then
+    echo "man -l $page does not render clean:" >&2
+    echo "$warnings" >&2
+    exit 1
+fi
+
+# The debug build is the one the test command made; this only brings it up to date.
+cmake --preset debug >/dev/null
+cmake --build --preset debug >/dev/null
+bin=$PWD/build/debug/quillorn
+faults=$PWD/build/debug/tests/quillorn_faults
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# Runs a command line that must fail with status 1 and prints its standard error.
+refused() {
+    local status=0
+    bash -c "$1" 2>"$scratch/err" || status=$?
+    if [ "$status" -ne 1 ]; then
+        echo "'$1' ended with status $status, not 1" >&2
+        exit 1
+    fi
+    cat "$scratch/err"
+}
+
+# Every message, made to happen. "name" is the operand, as the page calls it.
+awk 'BEGIN { for (i = 0; i < 5000; i++) print "word" }' >"$scratch/5000-words"
+{
+    refused "'$bin' a b c"
+    refused "'$bin' -x"
+    refused "cd '$scratch' && '$bin' name"
+    refused "QUILLORN_FAIL_HEAP_FROM=1 '$faults' -q sample/harbour.txt"
+    refused "'$bin' -q '$scratch/5000-words'"
+    refused "'$bin' -q /proc/self/mem"
+    refused "'$bin' -q sample/harbour.txt >/dev/full"
+} | tr -d '\r' | sed '/^$/d' | LC_ALL=C sort -u >"$scratch/written"
+
+# The page's list: the tag lines of its DIAGNOSTICS section, rendered as a reader sees them.
+awk '/^\.SH/ { in_section = ($2 == "DIAGNOSTICS") }
+     in_section && previous ~ /^\.T[PQ]$/ { print }
+     { previous = $0 }' "$page" >"$scratch/tags"
+{ printf '.TH X 1\n.SH D\n.nf\n'; cat "$scratch/tags"; } |
+    mandoc -T ascii | col -b | sed -n 's/^       \([^ ]\)/\1/p' | LC_ALL=C sort -u >"$scratch/documented"
+
+if ! diff -u --label written-by-the-program --label listed-in-the-page \
+        "$scratch/written" "$scratch/documented"; then
+    echo "the DIAGNOSTICS of $page differ from what the program writes" >&2
+    exit 1
+fi
+
+# The version the banner prints is the one the page's header and the README give.
+banner=$(grep '^QUILLORN v' "$scratch/written")
+version=${banner#QUILLORN v}
+grep -q "^\.TH QUILLORN 1 [^ ]* \"quillorn $version\"" "$page" ||
+    { echo "$page: the .TH line does not give version $version" >&2; exit 1; }
+grep -qF "\`$banner\`" README.md ||
+    { echo "README.md does not quote the banner $banner" >&2; exit 1; }
+echo "man page: clean, and its $(wc -l <"$scratch/documented") messages match the program's"
