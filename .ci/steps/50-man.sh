@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
-need cmake ninja-build g++ libgtest-dev mandoc man-db
+# mandoc lints, man-db renders as a reader sees it, col (bsdextrautils) strips the overstriking.
+need cmake ninja-build g++ libgtest-dev mandoc man-db bsdextrautils
 page=doc/quillorn.1
 
 # Style remarks are shown but allowed; a warning or worse fails the step.

@@ -22,7 +22,7 @@ prefix=$scratch/prefix
 cmake --install build/release --prefix "$prefix" >/dev/null
 [ -x "$prefix/bin/quillorn" ] || fail "cmake --install left no $prefix/bin/quillorn"
 cmp doc/quillorn.1 "$prefix/share/man/man1/quillorn.1" || fail "the installed manual page is not doc/quillorn.1"
-found=$(PATH="$prefix/bin:$PATH" MANPATH='' man -w quillorn)
+found=$(env -u MANPATH PATH="$prefix/bin:$PATH" man -w quillorn)
 [ "$found" = "$prefix/share/man/man1/quillorn.1" ] || fail "man -w quillorn gives $found"
 
 debs=(build/release/quillorn_*.deb)
