@@ -1,0 +1,185 @@
+// Inputs of every length and kind of stream: long pipes, endless letters, a last word with no end, a FIFO.
+#include "support/live_program.h"
+#include "support/run_program.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <stdexcept>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The separators' length: 32 MiB here; the CI sets QUILLORN_STREAM_BYTES to 1 GiB.
+unsigned long long stream_bytes()
+{
+    const char* text = std::getenv("QUILLORN_STREAM_BYTES");
+    return text != nullptr ? std::strtoull(text, nullptr, 10) : 32ull << 20;
+}
+
+// 64 KiB of separators of every kind: all 204 byte values that are not letters, in turn.
+std::string separator_block()
+{
+    std::string kinds;
+    for (int c = 0; c < 256; ++c)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+            kinds += static_cast<char>(c);
+    std::string block;
+    while (block.size() < 65536)
+        block += kinds;
+    block.resize(65536);
+    return block;
+}
+
+TEST(StreamSize, LongRunOfSeparatorsThroughAPipeCompletesInFlatMemory)
+{
+    const unsigned long long total = stream_bytes();
+    const std::string block = separator_block();
+    live_program program;
+    start_program(program, {}, true);
+    ASSERT_TRUE(feed_all(program.input, "first ", 6));
+    long early = -1;
+    for (unsigned long long fed = 0; fed < total; fed += block.size()) {
+        ASSERT_TRUE(feed_all(program.input, block.data(), block.size())) << "stopped reading at " << fed;
+        // By 1 MiB the buffers are in place; from then on nothing should grow.
+        if (early < 0 && fed >= (1u << 20))
+            early = peak_memory_kib(program);
+    }
+    long late = peak_memory_kib(program);
+    ASSERT_TRUE(feed_all(program.input, "last", 4));
+    run_result r = finish_program(program);
+    EXPECT_EQ(r.out, "first\r\nlast\r\n");
+    EXPECT_EQ(r.err, "Reading, sorting 2 words, writing, done.\r\n");
+    EXPECT_EQ(r.status, 0);
+    ASSERT_GT(early, 0);
+    EXPECT_LE(late, early + 256) << "peak memory grew from " << early << " KiB to " << late << " KiB";
+    std::printf("%llu bytes of separators through a pipe: peak memory %ld KiB after 1 MiB, %ld KiB at the end\n",
+                total, early, late);
+}
+
+TEST(StreamSize, EndlessLettersEndWithTooManyWordsAfterReadingOnlyWhatTheyNeed)
+{
+    live_program program;
+    start_program(program, {}, true);
+    const std::string letters(4096, 'a');
+    // 5,000 words of 31 letters and the 4,999 dropped letters between them.
+    const unsigned long long needed = 5000ull * 31 + 4999;
+    // The program reads 64 KiB at a time, and the pipe holds some more besides.
+    const unsigned long long read_ahead = 65536;
+    const long pipe_size = fcntl(program.input, F_GETPIPE_SZ);
+    ASSERT_GT(pipe_size, 0);
+    const unsigned long long bound =
+        (needed + read_ahead - 1) / read_ahead * read_ahead + static_cast<unsigned long long>(pipe_size) +
+        letters.size();
+    unsigned long long fed = 0;
+    while (fed <= bound && feed_all(program.input, letters.data(), letters.size()))
+        fed += letters.size();
+    run_result r = finish_program(program);
+    EXPECT_LE(fed, bound) << "the program went on reading";
+    EXPECT_GE(fed, needed - letters.size());
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Reading\r\ntoo many words\r\n");
+    EXPECT_EQ(r.status, 1);
+    std::printf("endless letters: %llu bytes taken before the run ended (%llu needed)\n", fed, needed);
+}
+
+TEST(StreamSize, LastWordWithoutAFinalSeparatorIsKept)
+{
+    struct last_word {
+        const char* name;
+        std::string input;
+        std::string out;
+    };
+    const last_word cases[] = {
+        {"plain", "beta alpha", "alpha\r\nbeta\r\n"},
+        {"after a line end", "beta\r\nalpha", "alpha\r\nbeta\r\n"},
+        {"31 letters", std::string(31, 'q'), std::string(31, 'q') + "\r\n"},
+        {"32 letters, the last one dropped", std::string(31, 'q') + "Z", std::string(31, 'q') + "\r\n"},
+        {"33 letters, the last one a word", std::string(31, 'q') + "Zx", std::string(31, 'q') + "\r\nx\r\n"},
+        {"after bytes from 0x80 up", "\x80\xff" "alpha", "alpha\r\n"},
+    };
+    for (const last_word& c : cases) {
+        for (bool through_pipe : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (through_pipe ? ", pipe" : ", file"));
+            run_options options;
+            options.input = c.input;
+            options.input_through_pipe = through_pipe;
+            run_result r = run_program({"-q"}, options);
+            EXPECT_EQ(r.out, c.out);
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(r.status, 0);
+        }
+    }
+}
+
+TEST(StreamSize, WordsArrivingAByteAtATimeAreWhole)
+{
+    live_program program;
+    start_program(program, {"-q"}, true);
+    for (char c : std::string("Zebra apple, Mango"))
+        ASSERT_TRUE(feed_all(program.input, &c, 1));
+    run_result r = finish_program(program);
+    EXPECT_EQ(r.out, "apple\r\nMango\r\nZebra\r\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+// A FIFO in a scratch directory of its own, removed with the object.
+struct scratch_fifo {
+    std::string dir;
+    std::string path;
+    scratch_fifo()
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/quillorn-fifo-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("mkdtemp failed");
+        dir = pattern;
+        path = dir + "/words";
+        if (mkfifo(path.c_str(), 0600) != 0)
+            throw std::runtime_error("mkfifo failed");
+    }
+    ~scratch_fifo()
+    {
+        unlink(path.c_str());
+        rmdir(dir.c_str());
+    }
+    scratch_fifo(const scratch_fifo&) = delete;
+    scratch_fifo& operator=(const scratch_fifo&) = delete;
+};
+
+TEST(StreamSize, FifoOperandIsReadToItsEnd)
+{
+    scratch_fifo fifo;
+    live_program program;
+    start_program(program, {fifo.path}, false);
+    int fd = open_fifo_for(program, fifo.path);
+    ASSERT_GE(fd, 0) << "the program never opened the FIFO";
+    // In pieces, so that some reads see part of a word.
+    EXPECT_TRUE(feed_all(fd, "the cat saw the d", 17));
+    EXPECT_TRUE(feed_all(fd, "og; the dog saw nothing.\n", 25));
+    close(fd);
+    run_result r = finish_program(program);
+    EXPECT_EQ(r.out, "cat\r\ndog\r\nnothing\r\nsaw\r\nthe\r\n");
+    EXPECT_EQ(r.err, "Reading, sorting 9 words, writing, done.\r\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(StreamSize, EmptyFifoOperandGivesNoWords)
+{
+    scratch_fifo fifo;
+    live_program program;
+    start_program(program, {"-q", fifo.path}, false);
+    int fd = open_fifo_for(program, fifo.path);
+    ASSERT_GE(fd, 0) << "the program never opened the FIFO";
+    close(fd);
+    run_result r = finish_program(program);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+} // namespace

@@ -1,0 +1,137 @@
+// Runs the built program while the test feeds it, through a pipe or a FIFO, and watches its memory.
+#include "live_program.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#ifndef QUILLORN_EMULATOR
+#define QUILLORN_EMULATOR
+#endif
+
+namespace {
+
+// A cross build's program starts through its emulator; a native one directly.
+const char* const EMULATOR[] = {QUILLORN_EMULATOR nullptr};
+
+[[noreturn]] void exec_program(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (const char* const* e = EMULATOR; *e != nullptr; ++e)
+        argv.push_back(const_cast<char*>(*e));
+    argv.push_back(const_cast<char*>(QUILLORN_BIN));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::signal(SIGPIPE, SIG_DFL);
+    execv(argv[0], argv.data());
+    _exit(127);
+}
+
+void redirect(int fd, const char* path, int flags)
+{
+    int opened = open(path, flags);
+    if (opened < 0 || dup2(opened, fd) < 0)
+        _exit(126);
+    close(opened);
+}
+
+} // namespace
+
+void start_program(live_program& program, const std::vector<std::string>& args, bool input_through_pipe)
+{
+    // A program that stops reading must show up as a failed write here, not kill the test.
+    std::signal(SIGPIPE, SIG_IGN);
+    int pipe_fds[2] = {-1, -1};
+    if (input_through_pipe && pipe2(pipe_fds, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+    pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        if (input_through_pipe) {
+            if (dup2(pipe_fds[0], 0) < 0)
+                _exit(126);
+        } else {
+            redirect(0, "/dev/null", O_RDONLY);
+        }
+        redirect(1, program.out.path.c_str(), O_WRONLY);
+        redirect(2, program.err.path.c_str(), O_WRONLY);
+        exec_program(args);
+    }
+    program.pid = pid;
+    if (input_through_pipe) {
+        close(pipe_fds[0]);
+        program.input = pipe_fds[1];
+    }
+}
+
+bool feed_all(int fd, const char* bytes, std::size_t size)
+{
+    while (size > 0) {
+        ssize_t n = write(fd, bytes, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+int open_fifo_for(const live_program& program, const std::string& fifo)
+{
+    // Without a reader a non-blocking open fails, so a program that never opens
+    // the FIFO can't leave the test waiting for ever.
+    for (;;) {
+        int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            fcntl(fd, F_SETFL, 0);
+            return fd;
+        }
+        if (errno != ENXIO)
+            return -1;
+        // Looked at without reaping it, so that finish_program still gets its status.
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(program.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+            info.si_pid != 0)
+            return -1;
+        const timespec pause{0, 1000000};
+        nanosleep(&pause, nullptr);
+    }
+}
+
+long peak_memory_kib(const live_program& program)
+{
+    std::ifstream status("/proc/" + std::to_string(program.pid) + "/status");
+    std::string field;
+    while (status >> field) {
+        if (field == "VmHWM:") {
+            long kib = -1;
+            status >> kib;
+            return kib;
+        }
+    }
+    return -1;
+}
+
+run_result finish_program(live_program& program)
+{
+    if (program.input >= 0) {
+        close(program.input);
+        program.input = -1;
+    }
+    int status = 0;
+    while (waitpid(program.pid, &status, 0) < 0)
+        if (errno != EINTR)
+            throw std::runtime_error("waitpid failed");
+    program.pid = -1;
+    int code = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+    return run_result{read_file(program.out.path), read_file(program.err.path), code};
+}
