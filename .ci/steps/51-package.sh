@@ -57,7 +57,7 @@ dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }' | LC_ALL=C sort >"$scratch/f
 printf '%s\n' ./usr/bin/quillorn ./usr/share/man/man1/quillorn.1 | diff -u - "$scratch/files" ||
     fail "the package holds other files than the program and its page"
 
-# The installed program, run from a scratch root, writes exactly these bytes for the sample.
+# The installed program, run from a scratch root on the sample text.
 root=$scratch/root
 dpkg -x "$deb" "$root"
 status=0
@@ -65,11 +65,20 @@ status=0
 [ "$status" -eq 0 ] || fail "the installed program ended with status $status"
 printf 'Reading, sorting 110 words, writing, done.\r\n' | cmp - "$scratch/err" ||
     fail "the installed program's standard error differs"
-words="a alone an and argues as At back before believes boat boats breakwater by calling come count counts
-crates does either else ferryman first fish five follow go gulls HARBOUR he heard higher him home if is it
-its joke keeps laughs loud market mooring Nobody old on one only out own past plays radio right says scrape
+# One line per group of words equal ignoring case, in this order, each ending in CR LF.
+# Which form of a group is written is the sort's choice, so the check is that it
+# is a form the text holds; and the bytes must be the build tree's program's.
+groups="a alone an and argues as at back before believes boat boats breakwater by calling come count counts
+crates does either else ferryman first fish five follow go gulls harbour he heard higher him home if is it
+its joke keeps laughs loud market mooring nobody old on one only out own past plays radio right says scrape
 sea six sleep slips someone song stones that the theirs tide time to town wakes was were when young"
 # shellcheck disable=SC2086 # one argument per word
-printf '%s\r\n' $words | cmp - "$scratch/out" || fail "the installed program's word list differs"
+printf '%s\r\n' $groups >"$scratch/groups"
+tr 'A-Z' 'a-z' <"$scratch/out" | cmp - "$scratch/groups" || fail "the installed program's word list differs"
+tr -cs 'A-Za-z' '\n' <sample/harbour.txt | LC_ALL=C sort -u >"$scratch/forms"
+tr -d '\r' <"$scratch/out" | LC_ALL=C sort | LC_ALL=C comm -23 - "$scratch/forms" >"$scratch/strange"
+[ ! -s "$scratch/strange" ] || fail "words the text does not hold: $(tr '\n' ' ' <"$scratch/strange")"
+build/release/quillorn sample/harbour.txt 2>/dev/null | cmp - "$scratch/out" ||
+    fail "the installed program writes other bytes than the one in build/release"
 cmp doc/quillorn.1 "$root/usr/share/man/man1/quillorn.1" || fail "the packaged manual page is not doc/quillorn.1"
 echo "package: $deb, version $version, Depends '${depends}', installs and runs"
