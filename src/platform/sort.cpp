@@ -1,4 +1,4 @@
-// Introsort over raw elements: quicksort, insertion sort for short runs, heapsort as a guard.
+// Introsort over raw elements: three-way quicksort, insertion sort for short runs, heapsort as a guard.
 #include "sort.h"
 
 #include <cstring>
@@ -8,125 +8,169 @@ namespace {
 // Runs this short are finished by insertion sort.
 constexpr std::size_t SHORT_RUN = 12;
 
-struct array {
+// The elements as the algorithm sees them: compared and swapped by index.
+// Both kinds make the same calls of compare in the same order, so an array
+// ends in the same order whichever kind sorts it.
+
+// Elements of any size, swapped byte by byte.
+struct byte_elements {
+    unsigned char* base;
     std::size_t size;
     compare_fn compare;
+
+    std::int16_t compare_with(std::size_t i, std::size_t j) const
+    {
+        return compare(base + i * size, base + j * size);
+    }
+
+    bool less(std::size_t i, std::size_t j) const
+    {
+        return compare_with(i, j) < 0;
+    }
+
+    void swap(std::size_t i, std::size_t j) const
+    {
+        unsigned char* x = base + i * size;
+        unsigned char* y = base + j * size;
+        for (std::size_t b = 0; b < size; ++b) {
+            unsigned char t = x[b];
+            x[b] = y[b];
+            y[b] = t;
+        }
+    }
+
+    byte_elements from(std::size_t i) const
+    {
+        return {base + i * size, size, compare};
+    }
 };
 
-void swap_elements(const array& a, unsigned char* x, unsigned char* y)
-{
-    if (a.size == sizeof(void*)) {
-        void* t;
-        std::memcpy(&t, x, sizeof t);
-        std::memcpy(x, y, sizeof t);
-        std::memcpy(y, &t, sizeof t);
-        return;
+// Elements of pointer size, such as a table of pointers: each moves as one value.
+struct pointer_elements {
+    void** base;
+    compare_fn compare;
+
+    std::int16_t compare_with(std::size_t i, std::size_t j) const
+    {
+        return compare(base + i, base + j);
     }
-    for (std::size_t i = 0; i < a.size; ++i) {
-        unsigned char t = x[i];
-        x[i] = y[i];
-        y[i] = t;
+
+    bool less(std::size_t i, std::size_t j) const
+    {
+        return compare_with(i, j) < 0;
     }
-}
 
-bool less(const array& a, const unsigned char* x, const unsigned char* y)
+    void swap(std::size_t i, std::size_t j) const
+    {
+        void* t = base[i];
+        base[i] = base[j];
+        base[j] = t;
+    }
+
+    pointer_elements from(std::size_t i) const
+    {
+        return {base + i, compare};
+    }
+};
+
+template <class E> void insertion_sort(E e, std::size_t n)
 {
-    return a.compare(x, y) < 0;
+    for (std::size_t p = 1; p < n; ++p)
+        for (std::size_t q = p; q > 0 && e.less(q, q - 1); --q)
+            e.swap(q, q - 1);
 }
 
-void insertion_sort(const array& a, unsigned char* base, std::size_t n)
-{
-    unsigned char* end = base + n * a.size;
-    for (unsigned char* p = base + a.size; p < end; p += a.size)
-        for (unsigned char* q = p; q > base && less(a, q, q - a.size); q -= a.size)
-            swap_elements(a, q, q - a.size);
-}
-
-void sift_down(const array& a, unsigned char* base, std::size_t root, std::size_t n)
+template <class E> void sift_down(E e, std::size_t root, std::size_t n)
 {
     for (;;) {
         std::size_t child = 2 * root + 1;
         if (child >= n)
             return;
-        if (child + 1 < n && less(a, base + child * a.size, base + (child + 1) * a.size))
+        if (child + 1 < n && e.less(child, child + 1))
             ++child;
-        if (!less(a, base + root * a.size, base + child * a.size))
+        if (!e.less(root, child))
             return;
-        swap_elements(a, base + root * a.size, base + child * a.size);
+        e.swap(root, child);
         root = child;
     }
 }
 
-void heap_sort(const array& a, unsigned char* base, std::size_t n)
+template <class E> void heap_sort(E e, std::size_t n)
 {
     for (std::size_t i = n / 2; i-- > 0;)
-        sift_down(a, base, i, n);
+        sift_down(e, i, n);
     for (std::size_t i = n; i-- > 1;) {
-        swap_elements(a, base, base + i * a.size);
-        sift_down(a, base, 0, i);
+        e.swap(0, i);
+        sift_down(e, 0, i);
     }
 }
 
-// Puts the median of the first, middle and last elements at the front, as the
-// pivot, and the largest of the three last, which bounds the upward scan.
-void median_to_front(const array& a, unsigned char* base, std::size_t n)
+// Puts the median of the first, middle and last elements at the front, as the pivot.
+template <class E> void median_to_front(E e, std::size_t n)
 {
-    unsigned char* lo = base;
-    unsigned char* mid = base + (n / 2) * a.size;
-    unsigned char* hi = base + (n - 1) * a.size;
-    if (less(a, mid, lo))
-        swap_elements(a, mid, lo);
-    if (less(a, hi, mid)) {
-        swap_elements(a, hi, mid);
-        if (less(a, mid, lo))
-            swap_elements(a, mid, lo);
+    const std::size_t mid = n / 2;
+    const std::size_t hi = n - 1;
+    if (e.less(mid, 0))
+        e.swap(mid, 0);
+    if (e.less(hi, mid)) {
+        e.swap(hi, mid);
+        if (e.less(mid, 0))
+            e.swap(mid, 0);
     }
-    swap_elements(a, lo, mid);
+    e.swap(0, mid);
 }
 
-// Hoare partition around the pivot at the front; returns the pivot's final index.
-std::size_t partition(const array& a, unsigned char* base, std::size_t n)
+// The bounds of the middle part left by a partition: elements [0, lo) order
+// before the pivot, [lo, hi) with it, and [hi, n) after it.
+struct split {
+    std::size_t lo;
+    std::size_t hi;
+};
+
+// Three-way partition around the pivot at the front. Each element is compared
+// with the first element of the middle part, which is always one equal to the
+// pivot, so that the pivot never has to be copied out. A text repeats its
+// common words many times: each group equal to a pivot is settled at once,
+// and it takes no further part in the sort.
+template <class E> split partition(E e, std::size_t n)
 {
-    unsigned char* end = base + n * a.size;
-    unsigned char* i = base;
-    unsigned char* j = end;
-    for (;;) {
-        do
-            i += a.size;
-        while (i < end && less(a, i, base));
-        do
-            j -= a.size;
-        while (less(a, base, j));
-        if (i >= j)
-            break;
-        swap_elements(a, i, j);
+    std::size_t lo = 0;
+    std::size_t i = 1;
+    std::size_t hi = n;
+    while (i < hi) {
+        std::int16_t order = e.compare_with(i, lo);
+        if (order < 0)
+            e.swap(lo++, i++);
+        else if (order > 0)
+            e.swap(i, --hi);
+        else
+            ++i;
     }
-    swap_elements(a, base, j);
-    return static_cast<std::size_t>(j - base) / a.size;
+    return {lo, hi};
 }
 
-void intro_sort(const array& a, unsigned char* base, std::size_t n, int depth)
+template <class E> void intro_sort(E e, std::size_t n, int depth)
 {
     while (n > SHORT_RUN) {
         if (depth-- == 0) {
-            heap_sort(a, base, n);
+            heap_sort(e, n);
             return;
         }
-        median_to_front(a, base, n);
-        std::size_t p = partition(a, base, n);
-        unsigned char* right = base + (p + 1) * a.size;
-        std::size_t right_n = n - p - 1;
+        median_to_front(e, n);
+        split s = partition(e, n);
+        E right = e.from(s.hi);
+        std::size_t right_n = n - s.hi;
         // Recurse into the smaller side so that the stack stays logarithmic.
-        if (p < right_n) {
-            intro_sort(a, base, p, depth);
-            base = right;
+        if (s.lo < right_n) {
+            intro_sort(e, s.lo, depth);
+            e = right;
             n = right_n;
         } else {
-            intro_sort(a, right, right_n, depth);
-            n = p;
+            intro_sort(right, right_n, depth);
+            n = s.lo;
         }
     }
-    insertion_sort(a, base, n);
+    insertion_sort(e, n);
 }
 
 } // namespace
@@ -138,5 +182,9 @@ void sort_array(void* base, std::size_t count, std::size_t size, compare_fn comp
     int depth = 0;
     for (std::size_t n = count; n > 1; n >>= 1)
         depth += 2;
-    intro_sort(array{size, compare}, static_cast<unsigned char*>(base), count, depth);
+    // A table of pointers is sorted as such when it is laid out as one.
+    if (size == sizeof(void*) && reinterpret_cast<std::uintptr_t>(base) % alignof(void*) == 0)
+        intro_sort(pointer_elements{static_cast<void**>(base), compare}, count, depth);
+    else
+        intro_sort(byte_elements{static_cast<unsigned char*>(base), size, compare}, count, depth);
 }

@@ -8,16 +8,16 @@
 /// One open stream. Its buffer comes from the heap on first use; when the heap
 /// has none, or the stream is a console, it works through a one-byte buffer.
 struct stream {
-    bool open;              // the slot holds an open stream
-    int handle;             // the OS handle
-    bool reading;           // an input stream
-    bool ready;             // the buffer has been chosen
-    bool at_end;            // end of input seen: every later read reports it again
-    bool failed;            // a read or write failed; output to it is dropped from then on
-    unsigned char* buffer;  // heap block, or one_byte when unbuffered
-    std::size_t size;       // capacity of buffer
-    std::size_t pos;        // next byte to hand out (input) or to fill (output)
-    std::size_t end;        // input: bytes held in buffer
+    bool open;             // the slot holds an open stream
+    int handle;            // the OS handle
+    bool reading;          // an input stream
+    bool ready;            // the buffer has been chosen
+    bool at_end;           // end of input seen: every later read reports it again
+    bool failed;           // a read or write failed; output to it is dropped from then on
+    unsigned char* buffer; // heap block, or one_byte when unbuffered
+    std::size_t size;      // capacity of buffer
+    std::size_t pos;       // next byte to hand out (input) or to fill (output)
+    std::size_t end;       // input: bytes held in buffer
     unsigned char one_byte[1];
 };
 
@@ -41,6 +41,19 @@ inline int read_byte(stream* s)
     if (s->pos < s->end)
         return s->buffer[s->pos++];
     return refill_and_read(s);
+}
+
+/// The bytes read into the buffer and not handed out yet; count gets how many (0 before the first read).
+inline const unsigned char* pending_bytes(const stream* s, std::size_t* count)
+{
+    *count = s->end - s->pos;
+    return s->buffer + s->pos;
+}
+
+/// Hands out count of the pending bytes at once, as that many calls of read_byte would.
+inline void skip_bytes(stream* s, std::size_t count)
+{
+    s->pos += count;
 }
 
 /// True once a read or a write on the stream has failed.

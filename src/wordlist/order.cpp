@@ -5,12 +5,24 @@
 
 namespace {
 
+struct fold_table {
+    unsigned char byte[256];
+};
+
 // A to Z become a to z; every other byte, the NUL included, stays as it is.
-// Done without a branch: the sort spends most of its time here.
-inline unsigned fold(unsigned char c)
+constexpr fold_table make_fold_table()
 {
-    return c + (static_cast<unsigned>(c - 'A') < 26u ? 0x20u : 0u);
+    fold_table t{};
+    for (unsigned c = 0; c < 256; ++c)
+        t.byte[c] = static_cast<unsigned char>(c - 'A' < 26u ? c + 0x20u : c);
+    return t;
 }
+
+// Folding by table lookup has no branch; the sort spends most of its time here.
+constexpr fold_table FOLD = make_fold_table();
+
+static_assert(FOLD.byte['A'] == 'a' && FOLD.byte['Z'] == 'z' && FOLD.byte['@'] == '@' && FOLD.byte['['] == '[');
+static_assert(FOLD.byte['a'] == 'a' && FOLD.byte[0] == 0 && FOLD.byte[0xC1] == 0xC1);
 
 } // namespace
 
@@ -19,8 +31,8 @@ std::int16_t compare_words(const char* a, const char* b)
     const unsigned char* p = reinterpret_cast<const unsigned char*>(a);
     const unsigned char* q = reinterpret_cast<const unsigned char*>(b);
     for (;; ++p, ++q) {
-        unsigned x = fold(*p);
-        unsigned y = fold(*q);
+        unsigned x = FOLD.byte[*p];
+        unsigned y = FOLD.byte[*q];
         if (x != y)
             return static_cast<std::int16_t>(static_cast<int>(x) - static_cast<int>(y));
         if (x == 0)

@@ -1,0 +1,189 @@
+// Micro-benchmarks: word comparison, the sort of a full table, and the scanner over in-memory input.
+#include "platform/os.h"
+#include "platform/stream.h"
+#include "wordlist/wordlist.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A small fixed generator, so that every run and every machine sees the same words.
+struct lcg {
+    std::uint64_t state;
+    std::uint32_t next()
+    {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return static_cast<std::uint32_t>(state >> 33);
+    }
+    double unit() { return next() / 2147483648.0; }
+};
+
+// count words of a text: drawn from a vocabulary of 1,200 with a skewed frequency, so
+// that most of them repeat, a sixth capitalised and a few in capitals throughout.
+std::vector<std::string> text_words(std::size_t count)
+{
+    lcg rng{12345};
+    std::vector<std::string> vocabulary(1200);
+    for (std::string& w : vocabulary) {
+        std::size_t length = 3 + rng.next() % 9;
+        for (std::size_t i = 0; i < length; ++i)
+            w += static_cast<char>('a' + rng.next() % 26);
+    }
+    std::vector<std::string> words;
+    for (std::size_t k = 0; k < count; ++k) {
+        double r = rng.unit();
+        std::string w = vocabulary[static_cast<std::size_t>(1200 * r * r * r)];
+        std::uint32_t c = rng.next() % 100;
+        if (c < 15)
+            w[0] = static_cast<char>(w[0] - 0x20);
+        else if (c < 18)
+            for (char& ch : w)
+                ch = static_cast<char>(ch - 0x20);
+        words.push_back(w);
+    }
+    return words;
+}
+
+// The words joined by the separators a text has between them.
+std::string text_of(const std::vector<std::string>& words)
+{
+    static const char* const separators[] = {" ", " ", " ", " ", ", ", ". ", ".\r\n"};
+    std::string text;
+    for (std::size_t i = 0; i < words.size(); ++i)
+        text += words[i] + separators[i % 7];
+    return text;
+}
+
+// Digits, punctuation, blanks and CR LF, with no letter at all.
+std::string separators_only(std::size_t size)
+{
+    static const char alphabet[] = "0123456789 .,;:!?-()'\"\t #%&*+/<=>[]_{|}~";
+    lcg rng{99};
+    std::string text;
+    text.reserve(size);
+    while (text.size() < size) {
+        if (text.size() % 72 == 70)
+            text += "\r\n";
+        else
+            text += alphabet[rng.next() % (sizeof alphabet - 1)];
+    }
+    text.resize(size);
+    return text;
+}
+
+// An input stream over bytes already in memory: once they are handed out, the
+// refill reads an empty file and the stream reports its end, as after a real file.
+stream memory_stream(std::string& bytes, int empty_file)
+{
+    stream s{};
+    s.open = true;
+    s.handle = empty_file;
+    s.reading = true;
+    s.ready = true;
+    s.buffer = reinterpret_cast<unsigned char*>(bytes.data());
+    s.size = bytes.size();
+    s.end = bytes.size();
+    return s;
+}
+
+int empty_file()
+{
+    static const int handle = os_open_read("/dev/null");
+    if (handle < 0)
+        std::abort();
+    return handle;
+}
+
+void compare_words_pairs(benchmark::State& state)
+{
+    std::vector<std::string> words = text_words(4999);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(compare_words(words[i].c_str(), words[i + 1].c_str()));
+        i = i + 2 < words.size() ? i + 1 : 0;
+    }
+}
+BENCHMARK(compare_words_pairs);
+
+void compare_words_equal(benchmark::State& state)
+{
+    const char* a = "Harbourmaster";
+    const char* b = "harbourmaster";
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(a);
+        benchmark::DoNotOptimize(compare_words(a, b));
+    }
+}
+BENCHMARK(compare_words_equal);
+
+// The table is refilled in input order before each sort; the copy is a small part of the time.
+void sort_words_table(benchmark::State& state)
+{
+    const std::size_t n = static_cast<std::size_t>(state.range(0));
+    std::vector<std::string> words = text_words(n);
+    std::vector<char*> input;
+    for (std::string& w : words)
+        input.push_back(w.data());
+    static word_table slots;
+    for (auto _ : state) {
+        std::copy(input.begin(), input.end(), slots);
+        sort_words(slots, static_cast<std::uint16_t>(n));
+        benchmark::ClobberMemory();
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(sort_words_table)->Arg(625)->Arg(1250)->Arg(2500)->Arg(4999)->Complexity(benchmark::oNLogN);
+
+// read_words over separators only: nothing is stored, so the run can repeat.
+void scan_separators(benchmark::State& state)
+{
+    std::string bytes = separators_only(static_cast<std::size_t>(state.range(0)));
+    static word_table slots;
+    for (auto _ : state) {
+        stream s = memory_stream(bytes, empty_file());
+        benchmark::DoNotOptimize(read_words(&s, slots));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(scan_separators)->Range(1 << 16, 1 << 24)->Complexity(benchmark::oN);
+
+// get_word over a text, every word scanned but none stored: the scanner alone.
+void scan_text(benchmark::State& state)
+{
+    std::string bytes = text_of(text_words(static_cast<std::size_t>(state.range(0))));
+    char buffer[WORD_BUF_SIZE];
+    for (auto _ : state) {
+        stream s = memory_stream(bytes, empty_file());
+        std::int16_t n;
+        while ((n = get_word(&s, buffer, WORD_BUF_SIZE)) >= 0)
+            benchmark::DoNotOptimize(n);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+    state.SetComplexityN(static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(scan_text)->Arg(4999)->Arg(40000)->Arg(320000)->Complexity(benchmark::oN);
+
+// Letters only, in runs longer than a word: the 31-letter cut on every piece.
+void scan_long_runs(benchmark::State& state)
+{
+    std::string bytes(static_cast<std::size_t>(state.range(0)), 'x');
+    for (std::size_t i = 0; i < bytes.size(); i += 3)
+        bytes[i] = 'Q';
+    char buffer[WORD_BUF_SIZE];
+    for (auto _ : state) {
+        stream s = memory_stream(bytes, empty_file());
+        std::int16_t n;
+        while ((n = get_word(&s, buffer, WORD_BUF_SIZE)) >= 0)
+            benchmark::DoNotOptimize(n);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(scan_long_runs)->Arg(1 << 16)->Arg(1 << 20);
+
+} // namespace
