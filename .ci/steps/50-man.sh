@@ -60,7 +60,7 @@ awk '/^\.SH/ { in_section = ($2 == "DIAGNOSTICS") }
      in_section && previous ~ /^\.T[PQ]$/ { print }
      { previous = $0 }' "$page" >"$scratch/tags"
 { printf '.TH X 1\n.SH D\n.nf\n'; cat "$scratch/tags"; } |
-    mandoc -T ascii | col -b | sed -n 's/^       \([^ ]\)/\1/p' | LC_ALL=C sort -u >"$scratch/documented"
+    mandoc -T ascii | col -bx | sed -n 's/^       \([^ ]\)/\1/p' | LC_ALL=C sort -u >"$scratch/documented"
 
 if ! diff -u --label written-by-the-program --label listed-in-the-page \
         "$scratch/written" "$scratch/documented"; then
@@ -75,4 +75,34 @@ grep -q "^\.TH QUILLORN 1 [^ ]* \"quillorn $version\"" "$page" ||
     { echo "$page: the .TH line does not give version $version" >&2; exit 1; }
 grep -qF "\`$banner\`" README.md ||
     { echo "README.md does not quote the banner $banner" >&2; exit 1; }
-echo "man page: clean, and its $(wc -l <"$scratch/documented") messages match the program's"
+
+# A shown session ("$ command" lines, each followed by what it prints) is run
+# again in a scratch directory and must print the same, CR dropped.
+replay() {
+    local name=$1 session=$2 expected=$scratch/expected actual=$scratch/actual line
+    [ -s "$session" ] || { echo "$name: no example session found" >&2; exit 1; }
+    : >"$expected"
+    : >"$actual"
+    while IFS= read -r line; do
+        if [[ $line == '$ '* ]]; then
+            printf '%s\n' "$line" | tee -a "$expected" >>"$actual"
+            (cd "$scratch" && PATH="$(dirname "$bin"):$PATH" bash -c "${line#\$ }" 2>&1) | tr -d '\r' >>"$actual"
+        else
+            printf '%s\n' "$line" >>"$expected"
+        fi
+    done <"$session"
+    diff -u --label "$name" --label "as the program runs it" "$expected" "$actual" ||
+        { echo "$name: the example session is out of date" >&2; exit 1; }
+}
+
+# The session in the page's EXAMPLES, as rendered, and the one in the README's Example.
+MANWIDTH=200 man -l "$page" 2>/dev/null | col -bx |
+    awk '/^EXAMPLES/ { on = 1 } on && /^ +\$ printf/ { inside = 1; indent = match($0, /[^ ]/) - 1 }
+         inside && /^$/ { exit } inside { print substr($0, indent + 1) }' >"$scratch/page-session"
+replay "$page EXAMPLES" "$scratch/page-session"
+awk '/^### Example/ { on = 1; next } on && /^#/ { exit }
+     on && /^    \$ / { inside = 1 } inside && !/^    / { exit } inside { print substr($0, 5) }' \
+    README.md >"$scratch/readme-session"
+replay "README.md Example" "$scratch/readme-session"
+
+echo "man page: clean; its $(wc -l <"$scratch/documented") messages and its example match the program"
