@@ -21,8 +21,10 @@ constexpr fold_table make_fold_table()
 // Folding by table lookup has no branch; the sort spends most of its time here.
 constexpr fold_table FOLD = make_fold_table();
 
-static_assert(FOLD.byte['A'] == 'a' && FOLD.byte['Z'] == 'z' && FOLD.byte['@'] == '@' && FOLD.byte['['] == '[');
-static_assert(FOLD.byte['a'] == 'a' && FOLD.byte[0] == 0 && FOLD.byte[0xC1] == 0xC1);
+// The indexes are unsigned: clang warns of a char subscript.
+static_assert(FOLD.byte[unsigned{'A'}] == 'a' && FOLD.byte[unsigned{'Z'}] == 'z' &&
+              FOLD.byte[unsigned{'@'}] == '@' && FOLD.byte[unsigned{'['}] == '[');
+static_assert(FOLD.byte[unsigned{'a'}] == 'a' && FOLD.byte[0] == 0 && FOLD.byte[0xC1] == 0xC1);
 
 } // namespace
 
