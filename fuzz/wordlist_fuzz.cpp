@@ -1,4 +1,5 @@
-// Differential fuzz target: any bytes through the reader, the sort and the writer, checked against a plain model.
+// Differential fuzz target: any bytes through the reader, the sort and the writer, checked against a plain
+// model.
 #include "platform/faults.h"
 #include "platform/heap.h"
 #include "platform/stream.h"
@@ -27,7 +28,7 @@
 namespace {
 
 std::vector<void*> run_blocks;
-bool keep_blocks = false;  // blocks that outlive an input, such as standard output's buffer
+bool keep_blocks = false; // blocks that outlive an input, such as standard output's buffer
 
 } // namespace
 
@@ -83,7 +84,7 @@ std::vector<std::string> model_words(const std::uint8_t* data, std::size_t size)
 {
     std::vector<std::string> words;
     std::string piece;
-    std::size_t position = 0;  // of the current letter within its run, from 1
+    std::size_t position = 0; // of the current letter within its run, from 1
     for (std::size_t i = 0; i <= size; ++i) {
         bool is_letter = i < size && letter(data[i]);
         if (is_letter) {
@@ -171,7 +172,7 @@ void check_limit_in_child()
         if (input == nullptr)
             _exit(3);
         read_words(input, slots);
-        _exit(0);  // read_words returned: the limit was not enforced
+        _exit(0); // read_words returned: the limit was not enforced
     }
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
@@ -180,7 +181,8 @@ void check_limit_in_child()
     std::string child_err = contents(err);
     close(out);
     close(err);
-    check(WIFEXITED(status) && WEXITSTATUS(status) == 1, "the word limit did not end the run with status 1",
+    check(WIFEXITED(status) && WEXITSTATUS(status) == 1,
+          "the word limit did not end the run with status 1",
           "wait status " + std::to_string(status));
     check(child_err == "\r\ntoo many words\r\n", "wrong message at the word limit", child_err);
     check(child_out.empty(), "standard output written at the word limit", child_out);
@@ -188,12 +190,14 @@ void check_limit_in_child()
 
 void check_reader(const std::vector<std::string>& words, std::uint16_t count)
 {
-    check(count == words.size(), "word count differs",
+    check(count == words.size(),
+          "word count differs",
           "engine " + std::to_string(count) + ", model " + std::to_string(words.size()));
     for (std::size_t i = 0; i < words.size(); ++i)
         if (words[i] != slots[i])
-            mismatch("word differs", "slot " + std::to_string(i) + ": engine \"" + std::string(slots[i]) +
-                                         "\", model \"" + words[i] + "\"");
+            mismatch("word differs",
+                     "slot " + std::to_string(i) + ": engine \"" + std::string(slots[i]) + "\", model \""
+                         + words[i] + "\"");
 }
 
 void check_sort(std::vector<char*> before, std::uint16_t count)
@@ -215,13 +219,15 @@ void check_output(const model_groups& groups, const std::string& out)
         check(end != std::string::npos, "output ends without CR LF", out.substr(at));
         std::string line = out.substr(at, end - at);
         check(g != groups.end(), "more lines than groups", line);
-        check(g->second.count(line) == 1, "line is not a form of its group found in the input",
+        check(g->second.count(line) == 1,
+              "line is not a form of its group found in the input",
               "line \"" + line + "\", group \"" + g->first + "\"");
         ++g;
         at = end + 2;
     }
-    check(g == groups.end(), "fewer lines than groups", "first missing group \"" +
-                                                            (g == groups.end() ? std::string() : g->first) + "\"");
+    check(g == groups.end(),
+          "fewer lines than groups",
+          "first missing group \"" + (g == groups.end() ? std::string() : g->first) + "\"");
 }
 
 } // namespace

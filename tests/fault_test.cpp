@@ -40,13 +40,18 @@ class tally_report : public testing::Environment {
 public:
     void TearDown() override
     {
-        unsigned long tried = tally.heap_block + tally.heap_from + tally.read + tally.write + tally.closed_output;
+        unsigned long tried
+            = tally.heap_block + tally.heap_from + tally.read + tally.write + tally.closed_output;
         if (tried == 0)
             return;
         std::printf("faults tried: %lu heap blocks refused one at a time, %lu heaps exhausted from a block on, "
                     "%lu reads failed, %lu writes failed, %lu runs with standard output closed; "
                     "%lu ended with status 0 and a partial list\n",
-                    tally.heap_block, tally.heap_from, tally.read, tally.write, tally.closed_output,
+                    tally.heap_block,
+                    tally.heap_from,
+                    tally.read,
+                    tally.write,
+                    tally.closed_output,
                     tally.false_success);
     }
 };
@@ -72,8 +77,9 @@ void expect_sound(const run_result& r, const run_result& whole, unsigned long& k
         return;
     }
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(ends_with(r.err, "\r\ncan't allocate memory\r\n") || ends_with(r.err, "\r\ncan't read input\r\n") ||
-                ends_with(r.err, "\r\ncan't write output\r\n") || ends_with(r.err, "\r\ntoo many words\r\n"))
+    EXPECT_TRUE(ends_with(r.err, "\r\ncan't allocate memory\r\n")
+                || ends_with(r.err, "\r\ncan't read input\r\n")
+                || ends_with(r.err, "\r\ncan't write output\r\n") || ends_with(r.err, "\r\ntoo many words\r\n"))
         << r.err;
 }
 
@@ -126,8 +132,8 @@ unsigned long words_sorted(const std::string& err)
 // the standard output buffer at the first line written.
 struct heap_layout {
     unsigned long first_word;
-    unsigned long last_word;  // first_word - 1 when there is no word
-    unsigned long reached;    // the last request the run makes
+    unsigned long last_word; // first_word - 1 when there is no word
+    unsigned long reached;   // the last request the run makes
 };
 
 heap_layout layout_of(const heap_case& c, unsigned long words)
@@ -151,8 +157,8 @@ protected:
         for (const std::string& a : c.args)
             if (a != "-q")
                 loud.push_back(a);
-        run_result counted = c.quiet ? run_faulty(c.input, {"QUILLORN_FAIL_HEAP_ONLY=0"}, loud, c.through_pipe)
-                                     : whole;
+        run_result counted
+            = c.quiet ? run_faulty(c.input, {"QUILLORN_FAIL_HEAP_ONLY=0"}, loud, c.through_pipe) : whole;
         layout = layout_of(c, words_sorted(counted.err));
     }
 
@@ -207,18 +213,18 @@ std::string long_runs()
     return std::string(33, 'x') + " " + std::string(64, 'Y') + " " + std::string(65, 'z');
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, HeapSweep,
-                         testing::Values(heap_case{"FortyWordsOverSeveralReadBuffers", padded_words(40), {}, false, false},
-                                         heap_case{"FortyWordsThroughAPipe", padded_words(40), {}, true, false},
-                                         heap_case{"FortyWordsQuietly", padded_words(40), {"-q"}, false, true},
-                                         heap_case{"SampleTextAsAnOperand", "", {QUILLORN_SAMPLE}, false, false},
-                                         heap_case{"OneWord", "word", {}, false, false},
-                                         heap_case{"CaseFormsAndRepeats", "the The THE tHe the apple Apple pear", {},
-                                                   false, false},
-                                         heap_case{"LongRunsCut", long_runs(), {}, false, false},
-                                         heap_case{"NoWords", "123 ,.; \r\n", {}, false, false},
-                                         heap_case{"EmptyInput", "", {}, false, false}),
-                         [](const testing::TestParamInfo<heap_case>& run) { return std::string(run.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Runs, HeapSweep,
+    testing::Values(heap_case{"FortyWordsOverSeveralReadBuffers", padded_words(40), {}, false, false},
+                    heap_case{"FortyWordsThroughAPipe", padded_words(40), {}, true, false},
+                    heap_case{"FortyWordsQuietly", padded_words(40), {"-q"}, false, true},
+                    heap_case{"SampleTextAsAnOperand", "", {QUILLORN_SAMPLE}, false, false},
+                    heap_case{"OneWord", "word", {}, false, false},
+                    heap_case{"CaseFormsAndRepeats", "the The THE tHe the apple Apple pear", {}, false, false},
+                    heap_case{"LongRunsCut", long_runs(), {}, false, false},
+                    heap_case{"NoWords", "123 ,.; \r\n", {}, false, false},
+                    heap_case{"EmptyInput", "", {}, false, false}),
+    [](const testing::TestParamInfo<heap_case>& run) { return std::string(run.param.name); });
 
 TEST(HeapFault, RefusedAtTheFiveThousandthWordIsStillAnAllocationFailure)
 {
@@ -264,13 +270,16 @@ std::vector<unsigned long> read_fault_points(unsigned long size)
 
 TEST(ReadFault, FailedReadAnywhereIsNotEndOfInput)
 {
-    const std::string input = padded_words(1000);  // about 150 KB: three read buffers
+    const std::string input = padded_words(1000); // about 150 KB: three read buffers
     for (bool through_pipe : {false, true}) {
-        run_result whole = run_faulty(input, {"QUILLORN_FAIL_READ_AFTER=" + std::to_string(input.size() + 1)}, {},
+        run_result whole = run_faulty(input,
+                                      {"QUILLORN_FAIL_READ_AFTER=" + std::to_string(input.size() + 1)},
+                                      {},
                                       through_pipe);
         ASSERT_EQ(whole.status, 0) << "the read after the last byte is the one that sees the end";
         for (unsigned long n : read_fault_points(input.size())) {
-            SCOPED_TRACE(std::string(through_pipe ? "pipe" : "file") + ", after " + std::to_string(n) + " bytes");
+            SCOPED_TRACE(std::string(through_pipe ? "pipe" : "file") + ", after " + std::to_string(n)
+                         + " bytes");
             run_result r = run_faulty(input, {numbered("QUILLORN_FAIL_READ_AFTER", n)}, {}, through_pipe);
             expect_sound(r, whole, tally.read);
             EXPECT_EQ(r.out, "");

@@ -57,8 +57,11 @@ TEST(StreamSize, LongRunOfSeparatorsThroughAPipeCompletesInFlatMemory)
     EXPECT_EQ(r.status, 0);
     ASSERT_GT(early, 0);
     EXPECT_LE(late, early + 256) << "peak memory grew from " << early << " KiB to " << late << " KiB";
-    std::printf("%llu bytes of separators through a pipe: peak memory %ld KiB after 1 MiB, %ld KiB at the end\n",
-                total, early, late);
+    std::printf(
+        "%llu bytes of separators through a pipe: peak memory %ld KiB after 1 MiB, %ld KiB at the end\n",
+        total,
+        early,
+        late);
 }
 
 TEST(StreamSize, EndlessLettersEndWithTooManyWordsAfterReadingOnlyWhatTheyNeed)
@@ -72,9 +75,8 @@ TEST(StreamSize, EndlessLettersEndWithTooManyWordsAfterReadingOnlyWhatTheyNeed)
     const unsigned long long read_ahead = 65536;
     const long pipe_size = fcntl(program.input, F_GETPIPE_SZ);
     ASSERT_GT(pipe_size, 0);
-    const unsigned long long bound =
-        (needed + read_ahead - 1) / read_ahead * read_ahead + static_cast<unsigned long long>(pipe_size) +
-        letters.size();
+    const unsigned long long bound = (needed + read_ahead - 1) / read_ahead * read_ahead
+        + static_cast<unsigned long long>(pipe_size) + letters.size();
     unsigned long long fed = 0;
     while (fed <= bound && feed_all(program.input, letters.data(), letters.size()))
         fed += letters.size();
@@ -100,7 +102,10 @@ TEST(StreamSize, LastWordWithoutAFinalSeparatorIsKept)
         {"31 letters", std::string(31, 'q'), std::string(31, 'q') + "\r\n"},
         {"32 letters, the last one dropped", std::string(31, 'q') + "Z", std::string(31, 'q') + "\r\n"},
         {"33 letters, the last one a word", std::string(31, 'q') + "Zx", std::string(31, 'q') + "\r\nx\r\n"},
-        {"after bytes from 0x80 up", "\x80\xff" "alpha", "alpha\r\n"},
+        {"after bytes from 0x80 up",
+         "\x80\xff"
+         "alpha",
+         "alpha\r\n"},
     };
     for (const last_word& c : cases) {
         for (bool through_pipe : {false, true}) {

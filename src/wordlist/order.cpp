@@ -22,8 +22,8 @@ constexpr fold_table make_fold_table()
 constexpr fold_table FOLD = make_fold_table();
 
 // The indexes are unsigned: clang warns of a char subscript.
-static_assert(FOLD.byte[unsigned{'A'}] == 'a' && FOLD.byte[unsigned{'Z'}] == 'z' &&
-              FOLD.byte[unsigned{'@'}] == '@' && FOLD.byte[unsigned{'['}] == '[');
+static_assert(FOLD.byte[unsigned{'A'}] == 'a' && FOLD.byte[unsigned{'Z'}] == 'z'
+              && FOLD.byte[unsigned{'@'}] == '@' && FOLD.byte[unsigned{'['}] == '[');
 static_assert(FOLD.byte[unsigned{'a'}] == 'a' && FOLD.byte[0] == 0 && FOLD.byte[0xC1] == 0xC1);
 
 } // namespace

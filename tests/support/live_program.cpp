@@ -99,8 +99,8 @@ int open_fifo_for(const live_program& program, const std::string& fifo)
             return -1;
         // Looked at without reaping it, so that finish_program still gets its status.
         siginfo_t info{};
-        if (waitid(P_PID, static_cast<id_t>(program.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-            info.si_pid != 0)
+        if (waitid(P_PID, static_cast<id_t>(program.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0
+            || info.si_pid != 0)
             return -1;
         const timespec pause{0, 1000000};
         nanosleep(&pause, nullptr);

@@ -13,7 +13,7 @@
 /// A running program: its process, the write end of its standard input, and files for its output.
 struct live_program {
     pid_t pid = -1;
-    int input = -1;  // -1 when standard input is /dev/null
+    int input = -1; // -1 when standard input is /dev/null
     temp_file out{""};
     temp_file err{""};
 };
