@@ -1,4 +1,5 @@
 // On a console both output streams are unbuffered: the list interleaves with the progress line.
+#include "support/run_program.h"
 #include "support/temp_file.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -32,7 +35,12 @@ std::string run_on_console(const std::string& input_path, int* status)
         dup2(slave, 2);
         close(in);
         close(slave);
-        execl(QUILLORN_BIN, QUILLORN_BIN, static_cast<char*>(nullptr));
+        std::vector<std::string> words = program_command(QUILLORN_BIN);
+        std::vector<char*> argv;
+        for (std::string& w : words)
+            argv.push_back(w.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
         _exit(127);
     }
     close(slave);
@@ -49,11 +57,25 @@ std::string run_on_console(const std::string& input_path, int* status)
     return seen;
 }
 
+// wine's console hides the cursor while it shows each write; those two
+// sequences are its own, never the program's, and the rest is what was written.
+std::string without_cursor_switching(std::string seen)
+{
+    for (const char* sequence : {"\x1b[?25l", "\x1b[?25h"}) {
+        const std::string s = sequence;
+        for (std::size_t at = seen.find(s); at != std::string::npos; at = seen.find(s, at))
+            seen.erase(at, s.size());
+    }
+    return seen;
+}
+
 TEST(Console, WordsStandBetweenWritingAndDone)
 {
     temp_file input("beta alpha gamma");
     int status = 0;
     std::string seen = run_on_console(input.path, &status);
+    if (runs_through_emulator())
+        seen = without_cursor_switching(seen);
     EXPECT_EQ(seen, "Reading, sorting 3 words, writingalpha\r\nbeta\r\ngamma\r\n, done.\r\n");
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);

@@ -158,6 +158,8 @@ struct scratch_fifo {
 
 TEST(StreamSize, FifoOperandIsReadToItsEnd)
 {
+    if (runs_through_emulator())
+        GTEST_SKIP() << "a FIFO is POSIX; wine opens one without waiting for a writer and reads it as empty";
     scratch_fifo fifo;
     live_program program;
     start_program(program, {fifo.path}, false);
@@ -175,6 +177,8 @@ TEST(StreamSize, FifoOperandIsReadToItsEnd)
 
 TEST(StreamSize, EmptyFifoOperandGivesNoWords)
 {
+    if (runs_through_emulator())
+        GTEST_SKIP() << "a FIFO is POSIX; wine opens one without waiting for a writer and reads it as empty";
     scratch_fifo fifo;
     live_program program;
     start_program(program, {"-q", fifo.path}, false);

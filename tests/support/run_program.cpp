@@ -4,6 +4,7 @@
 #include "temp_file.h"
 
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -20,9 +21,19 @@ namespace {
     for (const std::string& a : argv_strings)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    // An added NAME=VALUE replaces an inherited NAME: the first of two would win.
+    auto added = [&](const char* e) {
+        for (const std::string& a : env_strings) {
+            std::size_t name = a.find('=');
+            if (name != std::string::npos && std::strncmp(a.c_str(), e, name + 1) == 0)
+                return true;
+        }
+        return false;
+    };
     std::vector<char*> envp;
     for (char** e = environ; *e != nullptr; ++e)
-        envp.push_back(*e);
+        if (!added(*e))
+            envp.push_back(*e);
     for (const std::string& e : env_strings)
         envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
@@ -52,6 +63,29 @@ void feed(int fd, const std::string& bytes)
     close(fd);
 }
 
+// The words that start the programs under test before their path; none for a native build.
+const char* const EMULATOR[] = {QUILLORN_EMULATOR nullptr};
+
+// The emulator takes its arguments as UTF-8 text and gives the program their
+// bytes in Windows code page 1252, where 0xA0 to 0xFF are the Latin-1
+// characters of those numbers. A case names the bytes the program must get.
+std::string as_emulator_text(const std::string& bytes)
+{
+    std::string text;
+    for (char c : bytes) {
+        auto b = static_cast<unsigned char>(c);
+        if (b >= 0x80 && b < 0xA0)
+            throw std::invalid_argument("no argument byte from 0x80 to 0x9F can pass through the emulator");
+        if (b < 0x80) {
+            text += c;
+        } else {
+            text += static_cast<char>(0xC0 | b >> 6);
+            text += static_cast<char>(0x80 | (b & 0x3F));
+        }
+    }
+    return text;
+}
+
 int wait_for(pid_t pid)
 {
     int status = 0;
@@ -70,8 +104,9 @@ run_result run_program(const std::vector<std::string>& args, const run_options& 
     temp_file input(options.input);
     temp_file out("");
     temp_file err("");
-    std::vector<std::string> argv{options.program};
-    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> argv = program_command(options.program);
+    for (const std::string& a : args)
+        argv.push_back(runs_through_emulator() ? as_emulator_text(a) : a);
 
     int pipe_fds[2] = {-1, -1};
     if (options.input_through_pipe && pipe(pipe_fds) != 0)
@@ -100,6 +135,18 @@ run_result run_program(const std::vector<std::string>& args, const run_options& 
     }
     int status = wait_for(pid);
     return run_result{read_file(out.path), read_file(err.path), status};
+}
+
+std::vector<std::string> program_command(const std::string& program)
+{
+    std::vector<std::string> words(EMULATOR, EMULATOR + std::size(EMULATOR) - 1);
+    words.push_back(program);
+    return words;
+}
+
+bool runs_through_emulator()
+{
+    return EMULATOR[0] != nullptr;
 }
 
 std::string crlf(const std::string& text)

@@ -1,0 +1,27 @@
+# Cross-compiles 64-bit Windows programs with MinGW-w64, linked statically, runnable here under wine.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+# The win32 thread model needs no winpthreads; nothing here starts a thread.
+find_program(CMAKE_CXX_COMPILER NAMES x86_64-w64-mingw32-g++-win32 x86_64-w64-mingw32-g++ REQUIRED)
+
+set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# One .exe with the C and C++ runtimes inside: nothing to ship beside it.
+set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+
+# How the build starts its programs. Debian keeps wine64 out of PATH. wine's own
+# notes stay off standard error, and arguments reach it as UTF-8, which it hands
+# to the program in the Windows code page.
+find_program(QUILLORN_WINE NAMES wine64 wine PATHS /usr/lib/wine)
+if(QUILLORN_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env WINEDEBUG=-all LC_ALL=C.UTF-8 ${QUILLORN_WINE})
+  # Made ready (WINEPREFIX, or ~/.wine) before a test starts a program, so that
+  # wine's first-run notes land here rather than on the program's standard error.
+  set(QUILLORN_EMULATOR_SETUP ${CMAKE_COMMAND} -E env WINEDEBUG=-all WINEARCH=win64
+      "WINEDLLOVERRIDES=mscoree,mshtml=" ${QUILLORN_WINE} wineboot --init)
+endif()

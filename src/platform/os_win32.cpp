@@ -1,0 +1,88 @@
+// The operating system layer on Windows: C runtime file descriptors, all of them untranslated.
+#include "os.h"
+
+#include <climits>
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+// The MinGW-w64 start-up expands wildcards in the command line when this is
+// set. The operand is one file name, written back as typed when it can't be
+// opened, so "*.txt" must reach the program as those five characters.
+extern "C" {
+int _dowildcard = 0;
+}
+
+namespace {
+
+// The C runtime starts the standard descriptors in text mode: CR LF read as LF,
+// Ctrl-Z read as the end, LF written as CR LF. The streams do their own CR LF,
+// so all three go binary before main runs and before anything touches them.
+// A descriptor that isn't open (no console, no redirection) is left alone.
+int binary_standard_handles()
+{
+    for (int fd = OS_STDIN; fd <= OS_STDERR; ++fd)
+        if (_get_osfhandle(fd) != -1)
+            _setmode(fd, _O_BINARY);
+    return 0;
+}
+
+[[maybe_unused]] const int standard_handles_ready = binary_standard_handles();
+
+} // namespace
+
+int os_open_read(const char* name)
+{
+    int fd = _open(name, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    if (fd < 0)
+        return -1;
+    // Windows refuses to open a directory this way; the test keeps that true
+    // whatever runs the program.
+    struct _stat64 st;
+    if (_fstat64(fd, &st) != 0 || (st.st_mode & _S_IFMT) == _S_IFDIR) {
+        _close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+long os_read(int handle, void* buffer, std::size_t size)
+{
+    unsigned int want = size > INT_MAX ? INT_MAX : static_cast<unsigned int>(size);
+    int n = _read(handle, buffer, want);
+    return n < 0 ? -1 : n;
+}
+
+bool os_write(int handle, const void* buffer, std::size_t size)
+{
+    const char* p = static_cast<const char*>(buffer);
+    while (size > 0) {
+        unsigned int chunk = size > INT_MAX ? INT_MAX : static_cast<unsigned int>(size);
+        int n = _write(handle, p, chunk);
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void os_close(int handle)
+{
+    _close(handle);
+}
+
+// _isatty is true of every character device, NUL and serial ports included;
+// only a real console answers GetConsoleMode.
+bool os_is_console(int handle)
+{
+    intptr_t os_handle = _get_osfhandle(handle);
+    DWORD mode;
+    return os_handle != -1 && GetConsoleMode(reinterpret_cast<HANDLE>(os_handle), &mode) != 0;
+}
+
+void os_exit(int status)
+{
+    _exit(status);
+}
