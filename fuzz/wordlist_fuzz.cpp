@@ -52,6 +52,18 @@ int output_fd = -1;
 
 word_table slots;
 
+// Inputs checked, and of them those that reached the word limit, for the report at exit.
+unsigned long inputs_checked = 0;
+unsigned long inputs_at_limit = 0;
+
+void report_counts()
+{
+    std::fprintf(stderr,
+                 "quillorn_fuzz: %lu inputs checked, %lu of them at the word limit\n",
+                 inputs_checked,
+                 inputs_at_limit);
+}
+
 [[noreturn]] void mismatch(const char* what, const std::string& detail)
 {
     std::fprintf(stderr, "\nmismatch: %s\n%s\n", what, detail.c_str());
@@ -80,7 +92,8 @@ bool letter(unsigned char c)
 
 // Within a run of letters, every 32nd letter (counting from the run's start) is
 // dropped and ends a piece; the pieces between are the words.
-std::vector<std::string> model_words(const std::uint8_t* data, std::size_t size)
+std::vector<std::string> model_words(const std::uint8_t* data, std::size_t size,
+                                     std::vector<std::size_t>* ends = nullptr)
 {
     std::vector<std::string> words;
     std::string piece;
@@ -96,8 +109,11 @@ std::vector<std::string> model_words(const std::uint8_t* data, std::size_t size)
         } else {
             position = 0;
         }
-        if (!piece.empty())
+        if (!piece.empty()) {
             words.push_back(piece);
+            if (ends != nullptr)
+                ends->push_back(i); // one past the piece's last letter
+        }
         piece.clear();
     }
     return words;
@@ -244,17 +260,23 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     keep_blocks = true;
     put_string(std_out, "");
     keep_blocks = false;
+    std::atexit(report_counts);
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+namespace {
+
+// One input through the engine, checked against the model.
+void check_input(const std::uint8_t* data, std::size_t size)
 {
     std::vector<std::string> words = model_words(data, size);
     load_input(data, size);
+    ++inputs_checked;
     if (words.size() >= MAX_WORDS) {
+        ++inputs_at_limit;
         check_limit_in_child();
         release_run_blocks();
-        return 0;
+        return;
     }
 
     stream* input = open_read(input_path);
@@ -272,7 +294,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(flush_stream(std_out), "writing the output failed");
     close_stream(input);
     check_output(group(words), contents(output_fd));
-
     release_run_blocks();
+}
+
+// Few inputs that the fuzzer makes hold 5,000 words, so the input is also
+// repeated, one copy a line, up to the limit: cut after its 4,999th word it
+// must be read whole, cut after its 5,000th it must end the run. Only inputs
+// of every sixteenth length, so that the cost stays small and a failing input
+// fails again on its own.
+void check_repeated_to_the_limit(const std::uint8_t* data, std::size_t size)
+{
+    std::size_t words = model_words(data, size).size();
+    if (size % 16 != 0 || words == 0 || words >= MAX_WORDS)
+        return;
+    std::size_t copies = (MAX_WORDS + words - 1) / words;
+    if (copies * (size + 1) > (1u << 20))
+        return;
+    std::vector<std::uint8_t> repeated;
+    for (std::size_t i = 0; i < copies; ++i) {
+        repeated.insert(repeated.end(), data, data + size);
+        repeated.push_back('\n');
+    }
+    std::vector<std::size_t> ends;
+    model_words(repeated.data(), repeated.size(), &ends);
+    check(ends.size() >= MAX_WORDS, "the repeated input is short of the limit");
+    check_input(repeated.data(), ends[MAX_WORDS - 2]);
+    check_input(repeated.data(), ends[MAX_WORDS - 1]);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    check_input(data, size);
+    check_repeated_to_the_limit(data, size);
     return 0;
 }
