@@ -14,14 +14,18 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # One .exe with the C and C++ runtimes inside: nothing to ship beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
-# How the build starts its programs. Debian keeps wine64 out of PATH. wine's own
-# notes stay off standard error, and arguments reach it as UTF-8, which it hands
-# to the program in the Windows code page.
+# How the build starts its programs: through wine, which Debian keeps out of
+# PATH. wine's own notes stay off standard error; arguments reach it as UTF-8,
+# which it hands to the program in the Windows code page. env execs wine in its
+# own place, so the process a test starts is the one that runs the program.
 find_program(QUILLORN_WINE NAMES wine64 wine PATHS /usr/lib/wine)
-if(QUILLORN_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env WINEDEBUG=-all LC_ALL=C.UTF-8 ${QUILLORN_WINE})
+find_program(QUILLORN_ENV env)
+if(QUILLORN_WINE AND QUILLORN_ENV)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${QUILLORN_ENV} WINEDEBUG=-all LC_ALL=C.UTF-8 ${QUILLORN_WINE})
   # Made ready (WINEPREFIX, or ~/.wine) before a test starts a program, so that
   # wine's first-run notes land here rather than on the program's standard error.
-  set(QUILLORN_EMULATOR_SETUP ${CMAKE_COMMAND} -E env WINEDEBUG=-all WINEARCH=win64
+  set(QUILLORN_EMULATOR_SETUP ${QUILLORN_ENV} WINEDEBUG=-all WINEARCH=win64
       "WINEDLLOVERRIDES=mscoree,mshtml=" ${QUILLORN_WINE} wineboot --init)
+else()
+  message(WARNING "wine64 not found: quillorn.exe builds, but nothing here can run it")
 endif()

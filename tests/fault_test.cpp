@@ -400,7 +400,7 @@ TEST(WriteFault, QuietFullDeviceStillReportsIt)
 TEST(WriteFault, ClosedStandardOutputIsReported)
 {
     if (runs_through_emulator())
-        GTEST_SKIP() << "wine gives a program whose descriptor 1 is closed a standard output that takes every write";
+        GTEST_SKIP() << "under wine a closed descriptor 1 becomes an output that takes every write";
     std::string too_many;
     for (int i = 0; i < 5000; ++i)
         too_many += "a ";
@@ -433,7 +433,7 @@ TEST(WriteFault, ClosedStandardOutputIsReported)
 TEST(WriteFault, ClosedStandardOutputWithAFileOperandIsReported)
 {
     if (runs_through_emulator())
-        GTEST_SKIP() << "wine gives a program whose descriptor 1 is closed a standard output that takes every write";
+        GTEST_SKIP() << "under wine a closed descriptor 1 becomes an output that takes every write";
     // The file may be given descriptor 1; writing the list into it must still fail.
     temp_file file("a b c");
     run_options options;

@@ -57,7 +57,7 @@ void feed(int fd, const std::string& bytes)
     while (done < bytes.size()) {
         ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
         if (n <= 0)
-            break;  // the program stopped reading, as it may
+            break; // the program stopped reading, as it may
         done += static_cast<std::size_t>(n);
     }
     close(fd);

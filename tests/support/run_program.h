@@ -10,10 +10,10 @@ enum class output_to { file, full_device, closed };
 
 /// How a run is set up: its standard input, its standard output, extra environment.
 struct run_options {
-    std::string input;                // bytes on standard input
-    bool input_through_pipe = false;  // a pipe rather than a file
+    std::string input;               // bytes on standard input
+    bool input_through_pipe = false; // a pipe rather than a file
     output_to out = output_to::file;
-    std::vector<std::string> env;     // NAME=VALUE added to the environment
+    std::vector<std::string> env; // NAME=VALUE added to the environment
     std::string program = QUILLORN_BIN;
 };
 
