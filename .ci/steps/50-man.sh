@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# CI: the manual page lints and renders clean, and lists exactly the messages the program writes.
+# CI: the manual page lints and renders clean, lists exactly the messages the program writes, and its example runs as shown.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
