@@ -50,6 +50,7 @@ const command_case CASES[] = {
     {"MissingFile", {"@missing"}, "@missing: can't open file\n", "", 1},
     {"MissingFileQuietly", {"-q", "@missing"}, "@missing: can't open file\n", "", 1},
     {"DirectoryIsRefusedLikeAnyUnopenableFile", {"@dir"}, "@dir: can't open file\n", "", 1},
+    {"WildcardIsPartOfTheNameNotAPattern", {"@file*"}, "@file*: can't open file\n", "", 1},
 };
 
 void PrintTo(const command_case& c, std::ostream* os)
