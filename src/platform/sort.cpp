@@ -127,26 +127,36 @@ struct split {
     std::size_t hi;
 };
 
-// Three-way partition around the pivot at the front. Each element is compared
-// with the first element of the middle part, which is always one equal to the
-// pivot, so that the pivot never has to be copied out. A text repeats its
-// common words many times: each group equal to a pivot is settled at once,
-// and it takes no further part in the sort.
+// a when flag is 0, b when it is 1, chosen by arithmetic rather than by a branch.
+constexpr std::size_t pick(std::size_t a, std::size_t b, std::size_t flag)
+{
+    return a + ((b - a) & (0 - flag));
+}
+
+// Three-way partition around the pivot, which stays at the front until the end.
+// The elements before i lie in three runs: [1, lo) before the pivot, [lo, hi)
+// equal to it, [hi, i) after it. Element i joins its run by at most two swaps
+// whose partners are picked by arithmetic, so that the outcome of a comparison
+// steers no branch: those outcomes are as good as random, and the processor
+// would guess half of them wrong. A text repeats its common words many times:
+// each group equal to a pivot is settled at once and takes no further part.
 template <class E> split partition(E e, std::size_t n)
 {
-    std::size_t lo = 0;
-    std::size_t i = 1;
-    std::size_t hi = n;
-    while (i < hi) {
-        std::int16_t order = e.compare_with(i, lo);
-        if (order < 0)
-            e.swap(lo++, i++);
-        else if (order > 0)
-            e.swap(i, --hi);
-        else
-            ++i;
+    std::size_t lo = 1;
+    std::size_t hi = 1;
+    for (std::size_t i = 1; i < n; ++i) {
+        const std::int16_t order = e.compare_with(i, 0);
+        const std::size_t before = order < 0;
+        const std::size_t not_after = order <= 0;
+        // Not after: element i changes places with the first after the pivot.
+        e.swap(i, pick(i, hi, not_after));
+        // Before: it moves on, past the equal run, to the end of the first run.
+        e.swap(lo, pick(lo, hi, before));
+        lo += before;
+        hi += not_after;
     }
-    return {lo, hi};
+    e.swap(0, lo - 1);
+    return {lo - 1, hi};
 }
 
 template <class E> void intro_sort(E e, std::size_t n, int depth)

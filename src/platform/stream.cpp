@@ -12,13 +12,20 @@ namespace {
 constexpr std::size_t OUTPUT_BUFFER_SIZE = 1024;
 constexpr std::size_t INPUT_BUFFER_SIZE = 65536;
 
+// The first reads of an input fill only the start of its buffer: every page of
+// the buffer that a read touches costs the process a page fault, which is
+// dearer than a few more reads while the input is short. Once this much has
+// been read the input is a long one, and each read fills the whole buffer.
+constexpr std::size_t SHORT_READ = 8192;
+constexpr std::size_t SHORT_READS_UNTIL = 262144;
+
 // Slots 0 to 2 are the standard streams; the rest are free for named files.
 constexpr int MAX_STREAMS = 20;
 
 stream streams[MAX_STREAMS] = {
-    {true, OS_STDIN, true, false, false, false, nullptr, 0, 0, 0, {0}},
-    {true, OS_STDOUT, false, false, false, false, nullptr, 0, 0, 0, {0}},
-    {true, OS_STDERR, false, false, false, false, nullptr, 0, 0, 0, {0}},
+    {true, OS_STDIN, true, false, false, false, nullptr, 0, 0, 0, 0, {0}},
+    {true, OS_STDOUT, false, false, false, false, nullptr, 0, 0, 0, 0, {0}},
+    {true, OS_STDERR, false, false, false, false, nullptr, 0, 0, 0, 0, {0}},
 };
 
 // Test seams: counted reads and writes that fail from a chosen point on.
@@ -29,7 +36,7 @@ unsigned long output_writes = 0;
 
 void init_slot(stream* s, int handle, bool reading)
 {
-    *s = stream{true, handle, reading, false, false, false, nullptr, 0, 0, 0, {0}};
+    *s = stream{true, handle, reading, false, false, false, nullptr, 0, 0, 0, 0, {0}};
 }
 
 // A console gets no buffer, so that what is written reaches it at once; any
@@ -51,6 +58,8 @@ void choose_buffer(stream* s)
 long counted_read(stream* s)
 {
     std::size_t want = s->size;
+    if (s->taken < SHORT_READS_UNTIL && want > SHORT_READ)
+        want = SHORT_READ;
     if (read_fault_armed) {
         if (read_bytes_left == 0)
             return -1;
@@ -58,6 +67,8 @@ long counted_read(stream* s)
             want = read_bytes_left;
     }
     long n = os_read(s->handle, s->buffer, want);
+    if (n > 0 && s->taken < SHORT_READS_UNTIL)
+        s->taken += static_cast<std::size_t>(n);
     if (read_fault_armed && n > 0)
         read_bytes_left -= static_cast<unsigned long>(n);
     return n;

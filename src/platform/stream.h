@@ -18,6 +18,7 @@ struct stream {
     std::size_t size;      // capacity of buffer
     std::size_t pos;       // next byte to hand out (input) or to fill (output)
     std::size_t end;       // input: bytes held in buffer
+    std::size_t taken;     // input: bytes read so far, up to the point where reads grow to the whole buffer
     unsigned char one_byte[1];
 };
 

@@ -28,11 +28,29 @@ constexpr std::uint64_t letter_bytes(std::uint64_t w)
     const std::uint64_t low = y & EVERY_BYTE * 0x7Fu;
     const std::uint64_t below_7b = EVERY_BYTE * (0x7Fu + 0x7Bu) - low;
     const std::uint64_t above_60 = low + EVERY_BYTE * (0x7Fu - 0x60u);
-    return below_7b & above_60 & ~y & EVERY_BYTE * 0x80u;
+    return below_7b & above_60 & ~y & (EVERY_BYTE * 0x80u);
 }
 
 static_assert(letter_bytes(0x40'41'5A'5B'60'61'7A'7Bu) == 0x00'80'80'00'00'80'80'00u);
 static_assert(letter_bytes(0xC1'E1'FA'DA'30'2D'0D'0Au) == 0);
+
+constexpr std::uint64_t HIGH_BITS = EVERY_BYTE * 0x80u;
+
+// The index of the first byte, in memory order, whose high bit is set in found (not 0).
+constexpr std::size_t first_marked(std::uint64_t found)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        return static_cast<std::size_t>(std::countr_zero(found)) / 8;
+    else
+        return static_cast<std::size_t>(std::countl_zero(found)) / 8;
+}
+
+std::uint64_t load8(const unsigned char* p)
+{
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
 
 // How many of the n bytes at p come before the first letter, eight at a time
 // while eight remain. A text is mostly words, but a long stretch of digits,
@@ -41,18 +59,29 @@ static_assert(letter_bytes(0xC1'E1'FA'DA'30'2D'0D'0Au) == 0);
 std::size_t leading_separators(const unsigned char* p, std::size_t n)
 {
     std::size_t i = 0;
-    for (; n - i >= 8; i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p + i, sizeof w);
-        if (std::uint64_t found = letter_bytes(w); found != 0) {
-            if constexpr (std::endian::native == std::endian::little)
-                return i + static_cast<std::size_t>(std::countr_zero(found)) / 8;
-            else
-                return i + static_cast<std::size_t>(std::countl_zero(found)) / 8;
-        }
-    }
+    for (; n - i >= 8; i += 8)
+        if (std::uint64_t found = letter_bytes(load8(p + i)); found != 0)
+            return i + first_marked(found);
     while (i < n && !is_letter(p[i]))
         ++i;
+    return i;
+}
+
+// How many of the n bytes at p are letters before the first separator, copied
+// to out as they are counted. Eight bytes are copied at a time while eight
+// remain, so out must have room for n bytes; what lies after the letters
+// there is of no meaning.
+std::size_t leading_letters(const unsigned char* p, std::size_t n, char* out)
+{
+    std::size_t i = 0;
+    for (; n - i >= 8; i += 8) {
+        const std::uint64_t w = load8(p + i);
+        std::memcpy(out + i, &w, sizeof w);
+        if (std::uint64_t stop = ~letter_bytes(w) & HIGH_BITS; stop != 0)
+            return i + first_marked(stop);
+    }
+    for (; i < n && is_letter(p[i]); ++i)
+        out[i] = static_cast<char>(p[i]);
     return i;
 }
 
@@ -83,10 +112,7 @@ std::int16_t get_word(stream* input, char* buffer, std::int16_t size)
         // each byte once and in order, as read_byte would hand them out.
         std::size_t held;
         const unsigned char* bytes = pending_bytes(input, &held);
-        const std::size_t limit = held < room - n ? held : room - n;
-        std::size_t k = 0;
-        for (; k < limit && is_letter(bytes[k]); ++k)
-            buffer[n + k] = static_cast<char>(bytes[k]);
+        const std::size_t k = leading_letters(bytes, held < room - n ? held : room - n, buffer + n);
         n += k;
         if (n == room) {
             // The last letter stored filled the word: it is dropped, and the next call starts after it.
