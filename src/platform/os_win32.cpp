@@ -37,8 +37,8 @@ int os_open_read(const char* name)
     int fd = _open(name, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
     if (fd < 0)
         return -1;
-    // Windows refuses to open a directory this way; the test keeps that true
-    // whatever runs the program.
+    // Windows itself refuses to open a directory this way; the test keeps the
+    // refusal where something beneath it (an emulator, a network share) does not.
     struct _stat64 st;
     if (_fstat64(fd, &st) != 0 || (st.st_mode & _S_IFMT) == _S_IFDIR) {
         _close(fd);
