@@ -44,6 +44,22 @@ void fail_heap(unsigned long, unsigned long)
 {
 }
 
+// The program's reads are linked to this wrapper (--wrap=read), which hands out
+// at most read_piece bytes a time, so that words and runs of separators are
+// split across refills of the stream's buffer at every kind of place.
+namespace {
+
+std::size_t read_piece = 0; // 0: reads as the program asks
+
+} // namespace
+
+extern "C" ssize_t __real_read(int fd, void* buffer, std::size_t size);
+
+extern "C" ssize_t __wrap_read(int fd, void* buffer, std::size_t size)
+{
+    return __real_read(fd, buffer, read_piece != 0 && size > read_piece ? read_piece : size);
+}
+
 namespace {
 
 int input_fd = -1;
@@ -267,8 +283,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 namespace {
 
 // One input through the engine, checked against the model.
-void check_input(const std::uint8_t* data, std::size_t size)
+void check_input(const std::uint8_t* data, std::size_t size, std::size_t piece)
 {
+    read_piece = piece;
     std::vector<std::string> words = model_words(data, size);
     load_input(data, size);
     ++inputs_checked;
@@ -276,6 +293,7 @@ void check_input(const std::uint8_t* data, std::size_t size)
         ++inputs_at_limit;
         check_limit_in_child();
         release_run_blocks();
+        read_piece = 0;
         return;
     }
 
@@ -295,6 +313,7 @@ void check_input(const std::uint8_t* data, std::size_t size)
     close_stream(input);
     check_output(group(words), contents(output_fd));
     release_run_blocks();
+    read_piece = 0;
 }
 
 // Few inputs that the fuzzer makes hold 5,000 words, so the input is also
@@ -318,15 +337,18 @@ void check_repeated_to_the_limit(const std::uint8_t* data, std::size_t size)
     std::vector<std::size_t> ends;
     model_words(repeated.data(), repeated.size(), &ends);
     check(ends.size() >= MAX_WORDS, "the repeated input is short of the limit");
-    check_input(repeated.data(), ends[MAX_WORDS - 2]);
-    check_input(repeated.data(), ends[MAX_WORDS - 1]);
+    check_input(repeated.data(), ends[MAX_WORDS - 2], 0);
+    check_input(repeated.data(), ends[MAX_WORDS - 1], 4093);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    check_input(data, size);
+    // The size picks the read pieces: one byte at a time, around the eight
+    // bytes that the scanner takes at once, around a word's 32, or whole.
+    constexpr std::size_t PIECES[] = {1, 2, 3, 7, 8, 9, 31, 32, 33, 100, 4096, 0};
+    check_input(data, size, PIECES[size % (sizeof PIECES / sizeof PIECES[0])]);
     check_repeated_to_the_limit(data, size);
     return 0;
 }
