@@ -74,7 +74,8 @@ TEST_P(CommandLine, WritesExactlyTheseBytes)
     const std::string missing = file.path + ".missing";
     const std::string dir = "/";
     auto substitute = [&](const std::string& text) {
-        return replace_all(replace_all(replace_all(text, "@file", file.path), "@missing", missing), "@dir",
+        return replace_all(replace_all(replace_all(text, "@file", file.path), "@missing", missing),
+                           "@dir",
                            dir);
     };
     std::vector<std::string> args;

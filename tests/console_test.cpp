@@ -49,7 +49,7 @@ std::string run_on_console(const std::string& input_path, int* status)
     for (;;) {
         ssize_t n = read(master, buf, sizeof buf);
         if (n <= 0)
-            break;  // EIO once the program has exited and the last slave is closed
+            break; // EIO once the program has exited and the last slave is closed
         seen.append(buf, static_cast<std::size_t>(n));
     }
     close(master);

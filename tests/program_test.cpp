@@ -86,7 +86,7 @@ TEST(Program, ListIsSortedIgnoringCaseWithOneLinePerGroup)
 
 TEST(Program, LineEndsAndControlBytesInAFileAreSeparators)
 {
-    temp_file file(std::string("alpha\r\nbeta\rgamma\ndelta\x1A" "epsilon", 31) + std::string(1, '\0') + "zeta");
+    temp_file file(std::string("alpha\r\nbeta\rgamma\ndelta\032epsilon\0zeta", 36));
     run_result r = run_program({file.path});
     EXPECT_EQ(r.out, "alpha\r\nbeta\r\ndelta\r\nepsilon\r\ngamma\r\nzeta\r\n");
     EXPECT_EQ(r.status, 0);
@@ -137,8 +137,8 @@ TEST(WordLimit, FiveThousandWordsAreTooMany)
     const std::string inputs[] = {
         distinct_words(5000),
         repeated("same", 5000),
-        distinct_words(4999) + "last",                     // the 5,000th word ends the input
-        distinct_words(4998) + std::string(33, 'z'),       // the cut run's second piece is the 5,000th
+        distinct_words(4999) + "last",               // the 5,000th word ends the input
+        distinct_words(4998) + std::string(33, 'z'), // the cut run's second piece is the 5,000th
         distinct_words(6000),
     };
     for (const std::string& input : inputs) {

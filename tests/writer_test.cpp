@@ -34,7 +34,7 @@ std::vector<std::string> lines_of(const std::string& out)
 
 struct group_case {
     std::vector<std::string> words;
-    std::vector<std::set<std::string>> lines;  // the forms each line may take
+    std::vector<std::set<std::string>> lines; // the forms each line may take
 };
 
 TEST(WriteWords, OneLinePerGroupInAscendingOrder)
