@@ -191,4 +191,27 @@ TEST(StreamSize, EmptyFifoOperandGivesNoWords)
     EXPECT_EQ(r.status, 0);
 }
 
+TEST(StreamSize, StandardInputThatCantBeReadIsAFailedRead)
+{
+    if (runs_through_emulator())
+        GTEST_SKIP() << "a directory or a closed descriptor as standard input is POSIX";
+    struct unreadable {
+        const char* name;
+        const char* path; // null: descriptor 0 closed
+    };
+    const unreadable cases[] = {
+        {"a directory", "/"},
+        {"closed", nullptr},
+    };
+    for (const unreadable& c : cases) {
+        SCOPED_TRACE(c.name);
+        live_program program;
+        start_program(program, {}, false, c.path);
+        run_result r = finish_program(program);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "Reading\r\ncan't read input\r\n");
+        EXPECT_EQ(r.status, 1);
+    }
+}
+
 } // namespace

@@ -43,7 +43,8 @@ void redirect(int fd, const char* path, int flags)
 
 } // namespace
 
-void start_program(live_program& program, const std::vector<std::string>& args, bool input_through_pipe)
+void start_program(live_program& program, const std::vector<std::string>& args, bool input_through_pipe,
+                   const char* input_path)
 {
     // A program that stops reading must show up as a failed write here, not kill the test.
     std::signal(SIGPIPE, SIG_IGN);
@@ -57,8 +58,10 @@ void start_program(live_program& program, const std::vector<std::string>& args, 
         if (input_through_pipe) {
             if (dup2(pipe_fds[0], 0) < 0)
                 _exit(126);
+        } else if (input_path != nullptr) {
+            redirect(0, input_path, O_RDONLY);
         } else {
-            redirect(0, "/dev/null", O_RDONLY);
+            close(0);
         }
         redirect(1, program.out.path.c_str(), O_WRONLY);
         redirect(2, program.err.path.c_str(), O_WRONLY);

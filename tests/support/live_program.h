@@ -18,8 +18,10 @@ struct live_program {
     temp_file err{""};
 };
 
-/// Starts the program with the arguments after argument 0; its standard input is a pipe, or /dev/null.
-void start_program(live_program& program, const std::vector<std::string>& args, bool input_through_pipe);
+/// Starts the program with the arguments after argument 0. Its standard input is a pipe, or else
+/// the file input_path opened for reading (a directory too), or closed when input_path is null.
+void start_program(live_program& program, const std::vector<std::string>& args, bool input_through_pipe,
+                   const char* input_path = "/dev/null");
 
 /// Writes all the bytes to descriptor fd; false as soon as the reader has gone away.
 bool feed_all(int fd, const char* bytes, std::size_t size);
