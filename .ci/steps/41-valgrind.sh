@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
-need cmake ninja-build g++ valgrind
+need cmake ninja-build g++ valgrind python3
 
 build=build/valgrind
 cmake --preset debug -B "$build" -DBUILD_TESTING=OFF >/dev/null
