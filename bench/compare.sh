@@ -3,10 +3,10 @@
 #
 #   bench/compare.sh [PROGRAM]        PROGRAM defaults to build/release/quillorn
 #
-# ROUNDS (default 5) sets how many times each comparison is repeated; every
-# ratio printed is the median over the rounds of the ratio of medians within a
-# round, so that a burst of load on a shared machine spoils one round, not the
-# result. SEPARATOR_MB (default 200) sets the size of the separator-only input.
+# SHORT_ROUNDS (default 15) and ROUNDS (default 5) set how many times the
+# comparisons of short runs and of long runs are repeated; every ratio printed
+# is the median over the rounds of the ratio of medians within a round, so that
+# a burst of load on a shared machine spoils one round, not the result. SEPARATOR_MB (default 200) sets the size of the separator-only input.
 # WORK names a directory for the generated inputs (default: a fresh one under
 # /tmp, removed at the end). Nothing is installed: missing tools are named.
 set -euo pipefail
@@ -14,6 +14,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "${1:-$here/../build/release/quillorn}")
 rounds=${ROUNDS:-5}
+short_rounds=${SHORT_ROUNDS:-15}
 separator_mb=${SEPARATOR_MB:-200}
 
 missing=()
@@ -130,8 +131,8 @@ pipeline="LC_ALL=C tr -cs 'A-Za-z' '\\n' < $words | LC_ALL=C sort -f -u"
 echo
 echo "== 1. a run over $(wc -c <"$words") bytes of 4,999 words, file operand, output to a file"
 : >"$work/target1.rounds"
-for ((r = 1; r <= rounds; r++)); do
-    mapfile -t m < <(medians -N --warmup 30 --runs 300 --output "$work/out.txt" \
+for ((r = 1; r <= short_rounds; r++)); do
+    mapfile -t m < <(medians -N --warmup 20 --runs 100 --output "$work/out.txt" \
         -n true true \
         -n quillorn "$program $words" \
         -n pipeline "sh -c \"$pipeline\"")
@@ -141,7 +142,7 @@ for ((r = 1; r <= rounds; r++)); do
 done
 to_true=$(awk '{ print $1 }' "$work/target1.rounds" | median)
 to_pipeline=$(awk '{ print $2 }' "$work/target1.rounds" | median)
-echo "median over $rounds rounds: quillorn/true $to_true (target <= 2.0: $(verdict "$to_true" "<=" 2.0))," \
+echo "median over $short_rounds rounds: quillorn/true $to_true (target <= 2.0: $(verdict "$to_true" "<=" 2.0))," \
     "quillorn/pipeline $to_pipeline (target <= 0.25: $(verdict "$to_pipeline" "<=" 0.25))"
 
 echo
@@ -183,7 +184,10 @@ done
 for size in "${separator_sizes[@]}"; do
     echo "  $size bytes of separators, file operand: $(peak "$program" "$work/separators-$size.txt") KiB"
 done
-echo "  (quillorn alone in that pipe: $pipe_peak KiB; true: $(peak true) KiB)"
+pipe_peak=$(cat "$separators" | /usr/bin/time -v "$program" 2>&1 >/dev/null |
+    awk -F': ' '/Maximum resident set size/ { print $2 }')
+echo "  $separator_bytes bytes of separators, through a pipe: $pipe_peak KiB"
+echo "  (true, for scale: $(peak true) KiB)"
 
 echo
 echo "== 4. growth: time against input bytes, and against words kept"

@@ -14,12 +14,12 @@ cmake --build --preset bench
 program=build/bench/quillorn
 if ldd "$program" >/dev/null 2>&1; then
     echo "note: $program is linked dynamically; only its C++ runtime is static"
-    if ldd "$program" | grep -q 'libstdc++'; then
+    if ldd "$program" | grep 'libstdc++' >/dev/null; then
         echo "$program loads libstdc++ at start-up" >&2
         exit 1
     fi
 fi
-if nm -C "$program" | grep -q 'std::ios_base::Init'; then
+if nm -C "$program" | grep 'std::ios_base::Init' >/dev/null; then
     echo "$program pulls in the C++ streams" >&2
     exit 1
 fi

@@ -32,14 +32,14 @@ std::int16_t compare_words(const char* a, const char* b)
 {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(a);
     const unsigned char* q = reinterpret_cast<const unsigned char*>(b);
-    for (;; ++p, ++q) {
-        unsigned x = FOLD.byte[*p];
-        unsigned y = FOLD.byte[*q];
-        if (x != y)
-            return static_cast<std::int16_t>(static_cast<int>(x) - static_cast<int>(y));
-        if (x == 0)
-            return 0;
-    }
+    unsigned x;
+    unsigned y;
+    // One test for both ends of the loop: a difference, or the NUL of both words.
+    do {
+        x = FOLD.byte[*p++];
+        y = FOLD.byte[*q++];
+    } while ((x == y) & (x != 0));
+    return static_cast<std::int16_t>(static_cast<int>(x) - static_cast<int>(y));
 }
 
 std::int16_t compare_entries(const void* a, const void* b)
