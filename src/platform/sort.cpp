@@ -8,6 +8,9 @@ namespace {
 // Runs this short are finished by insertion sort.
 constexpr std::size_t SHORT_RUN = 12;
 
+// Runs this long take their pivot from nine elements rather than three.
+constexpr std::size_t NINTHER_FROM = 128;
+
 // The elements as the algorithm sees them: compared and swapped by index.
 // Both kinds make the same calls of compare in the same order, so an array
 // ends in the same order whichever kind sorts it.
@@ -105,23 +108,37 @@ template <class E> void heap_sort(E e, std::size_t n)
     }
 }
 
-// Puts the median of the first, middle and last elements at the front, as the pivot.
-template <class E> void median_to_front(E e, std::size_t n)
+// Puts the median of elements x, y and z at x.
+template <class E> void median_of_three(E e, std::size_t x, std::size_t y, std::size_t z)
 {
-    const std::size_t mid = n / 2;
-    const std::size_t hi = n - 1;
-    if (e.less(mid, 0))
-        e.swap(mid, 0);
-    if (e.less(hi, mid)) {
-        e.swap(hi, mid);
-        if (e.less(mid, 0))
-            e.swap(mid, 0);
+    if (e.less(y, x))
+        e.swap(y, x);
+    if (e.less(z, y)) {
+        e.swap(z, y);
+        if (e.less(y, x))
+            e.swap(y, x);
     }
-    e.swap(0, mid);
+    e.swap(x, y);
 }
 
-// The bounds of the middle part left by a partition: elements [0, lo) order
-// before the pivot, [lo, hi) with it, and [hi, n) after it.
+// Puts the pivot at the front: the median of the first, middle and last
+// elements, each of which is first made the median of three around it when
+// the run is long. The better pivot saves more comparisons than it costs.
+template <class E> void pivot_to_front(E e, std::size_t n)
+{
+    const std::size_t mid = n / 2;
+    const std::size_t last = n - 1;
+    if (n >= NINTHER_FROM) {
+        const std::size_t step = n / 8;
+        median_of_three(e, 0, step, 2 * step);
+        median_of_three(e, mid - step, mid, mid + step);
+        e.swap(mid, mid - step);
+        median_of_three(e, last - 2 * step, last - step, last);
+        e.swap(last, last - 2 * step);
+    }
+    median_of_three(e, 0, mid, last);
+}
+
 struct split {
     std::size_t lo;
     std::size_t hi;
@@ -166,7 +183,7 @@ template <class E> void intro_sort(E e, std::size_t n, int depth)
             heap_sort(e, n);
             return;
         }
-        median_to_front(e, n);
+        pivot_to_front(e, n);
         split s = partition(e, n);
         E right = e.from(s.hi);
         std::size_t right_n = n - s.hi;
