@@ -1,5 +1,4 @@
-// Differential fuzz target: any bytes through the reader, the sort and the writer, checked against a plain
-// model.
+// Differential fuzz target: any bytes through the reader, sort and writer, checked against a plain model.
 #include "platform/faults.h"
 #include "platform/heap.h"
 #include "platform/stream.h"
