@@ -191,18 +191,43 @@ echo "  (true, for scale: $(peak true) KiB)"
 
 echo
 echo "== 4. growth: time against input bytes, and against words kept"
-runs=()
-for size in "${separator_sizes[@]}"; do runs+=(-n "$size" "$program $work/separators-$size.txt"); done
-mapfile -t m < <(medians -N --warmup 2 --runs 10 "${runs[@]}")
+: >"$work/bytes.rounds"
+for ((r = 1; r <= rounds; r++)); do
+    runs=()
+    for size in "${separator_sizes[@]}"; do runs+=(-n "$size" "$program $work/separators-$size.txt"); done
+    mapfile -t m < <(medians -N --warmup 2 --runs 10 "${runs[@]}")
+    echo "${m[*]}" >>"$work/bytes.rounds"
+done
+echo "  separators only, file operand (median of $rounds rounds):"
 for i in "${!separator_sizes[@]}"; do
-    awk -v b="${separator_sizes[$i]}" -v s="${m[$i]}" \
+    t=$(awk -v c=$((i + 1)) '{ print $c }' "$work/bytes.rounds" | median)
+    awk -v b="${separator_sizes[$i]}" -v s="$t" \
         'BEGIN { printf "  %10d bytes: %8.2f ms, %.3f ns per byte\n", b, s * 1000, s * 1e9 / b }'
 done
-runs=(-n empty "$program $work/empty.txt")
-for n in "${word_counts[@]}"; do runs+=(-n "$n" "$program $work/words-$n.txt"); done
-mapfile -t m < <(medians -N --warmup 30 --runs 300 --output "$work/out.txt" "${runs[@]}")
-echo "  words (time over a run on an empty file, per n log2 n):"
-for i in "${!word_counts[@]}"; do
-    awk -v n="${word_counts[$i]}" -v s="${m[$((i + 1))]}" -v e="${m[0]}" \
-        'BEGIN { d = s - e; printf "  %10d words: %8.3f ms, %6.1f ns per n log2 n\n", n, d * 1000, d * 1e9 / (n * log(n) / log(2)) }'
+
+# The words' own cost is what a run takes beyond a run on an empty file.
+: >"$work/words.rounds"
+for ((r = 1; r <= short_rounds; r++)); do
+    runs=(-n empty "$program $work/empty.txt")
+    for n in "${word_counts[@]}"; do runs+=(-n "$n" "$program $work/words-$n.txt"); done
+    mapfile -t m < <(medians -N --warmup 20 --runs 100 --output "$work/out.txt" "${runs[@]}")
+    line=""
+    for i in "${!word_counts[@]}"; do line+="$(awk -v a="${m[$((i + 1))]}" -v e="${m[0]}" 'BEGIN { print a - e }') "; done
+    echo "$line" >>"$work/words.rounds"
 done
+echo "  words, file operand, time beyond a run on an empty file (median of $short_rounds rounds):"
+for i in "${!word_counts[@]}"; do
+    d=$(awk -v c=$((i + 1)) '{ print $c }' "$work/words.rounds" | median)
+    awk -v n="${word_counts[$i]}" -v d="$d" \
+        'BEGIN { printf "  %10d words: %8.3f ms, %6.1f ns per n log2 n\n", n, d * 1000, d * 1e9 / (n * log(n) / log(2)) }'
+done
+
+# In one process, with no start-up to subtract, the micro-benchmarks fit the growth directly.
+bench_program=${BENCH_PROGRAM:-$here/../build/bench/bench/quillorn_bench}
+if [ -x "$bench_program" ]; then
+    echo "  micro-benchmarks ($bench_program), fitted by Google Benchmark:"
+    "$bench_program" --benchmark_filter='sort_words_table|scan_separators|scan_text' 2>/dev/null |
+        awk '/^(sort_words_table|scan_separators|scan_text)/ { print "  " $0 }'
+else
+    echo "  (no micro-benchmarks at $bench_program: cmake --preset bench && cmake --build --preset bench, or set BENCH_PROGRAM)"
+fi
