@@ -38,6 +38,7 @@ std::int16_t compare_words(const char* a, const char* b)
     do {
         x = FOLD.byte[*p++];
         y = FOLD.byte[*q++];
+        // NOLINTNEXTLINE(readability-implicit-bool-conversion): & of the two tests is meant: one branch.
     } while ((x == y) & (x != 0));
     return static_cast<std::int16_t>(static_cast<int>(x) - static_cast<int>(y));
 }
