@@ -20,7 +20,10 @@ struct lcg {
         state = state * 6364136223846793005u + 1442695040888963407u;
         return static_cast<std::uint32_t>(state >> 33);
     }
-    double unit() { return next() / 2147483648.0; }
+    double unit()
+    {
+        return next() / 2147483648.0;
+    }
 };
 
 // count words of a text: drawn from a vocabulary of 1,200 with a skewed frequency, so
