@@ -1,8 +1,6 @@
 // Introsort over raw elements: three-way quicksort, insertion sort for short runs, heapsort as a guard.
 #include "sort.h"
 
-#include <cstring>
-
 namespace {
 
 // Runs this short are finished by insertion sort.
@@ -122,8 +120,9 @@ template <class E> void median_of_three(E e, std::size_t x, std::size_t y, std::
 }
 
 // Puts the pivot at the front: the median of the first, middle and last
-// elements, each of which is first made the median of three around it when
-// the run is long. The better pivot saves more comparisons than it costs.
+// elements. In a long run each of the three is first made the median of three
+// elements an eighth of the run apart; the better pivot saves more
+// comparisons than it costs.
 template <class E> void pivot_to_front(E e, std::size_t n)
 {
     const std::size_t mid = n / 2;
