@@ -15,8 +15,8 @@ int os_open_read(const char* name);
 /// Reads up to size bytes: the count read, 0 at end of input, -1 on a failed read.
 long os_read(int handle, void* buffer, std::size_t size);
 
-/// Writes all size bytes, or fails: true when every byte was written.
-bool os_write(int handle, const void* buffer, std::size_t size);
+/// Writes up to size bytes: the count written (at least 1), or -1 on a failed write.
+long os_write(int handle, const void* buffer, std::size_t size);
 
 /// Closes a handle; the result is of no use to anyone.
 void os_close(int handle);

@@ -33,19 +33,13 @@ long os_read(int handle, void* buffer, std::size_t size)
     return n < 0 ? -1 : static_cast<long>(n);
 }
 
-bool os_write(int handle, const void* buffer, std::size_t size)
+long os_write(int handle, const void* buffer, std::size_t size)
 {
-    const char* p = static_cast<const char*>(buffer);
-    while (size > 0) {
-        ssize_t n = write(handle, p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
+    ssize_t n;
+    do
+        n = write(handle, buffer, size);
+    while (n < 0 && errno == EINTR);
+    return n <= 0 ? -1 : static_cast<long>(n);
 }
 
 void os_close(int handle)

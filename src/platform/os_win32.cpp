@@ -54,18 +54,11 @@ long os_read(int handle, void* buffer, std::size_t size)
     return n < 0 ? -1 : n;
 }
 
-bool os_write(int handle, const void* buffer, std::size_t size)
+long os_write(int handle, const void* buffer, std::size_t size)
 {
-    const char* p = static_cast<const char*>(buffer);
-    while (size > 0) {
-        unsigned int chunk = size > INT_MAX ? INT_MAX : static_cast<unsigned int>(size);
-        int n = _write(handle, p, chunk);
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
+    unsigned int chunk = size > INT_MAX ? INT_MAX : static_cast<unsigned int>(size);
+    int n = _write(handle, buffer, chunk);
+    return n <= 0 ? -1 : n;
 }
 
 void os_close(int handle)

@@ -74,17 +74,30 @@ long counted_read(stream* s)
     return n;
 }
 
-bool counted_write(stream* s, const unsigned char* bytes, std::size_t count)
+bool write_refused(const stream* s)
 {
-    if (s->handle == OS_STDOUT && output_fault_from != 0 && ++output_writes >= output_fault_from)
-        return false;
-    return os_write(s->handle, bytes, count);
+    return s->handle == OS_STDOUT && output_fault_from != 0 && ++output_writes >= output_fault_from;
 }
 
+// Writes every byte, as many writes as it takes; the first failure puts the
+// stream in its error state, and all later output to it is dropped.
 void write_out(stream* s, const unsigned char* bytes, std::size_t count)
 {
-    if (count > 0 && !s->failed && !counted_write(s, bytes, count))
+    if (count == 0 || s->failed)
+        return;
+    if (write_refused(s)) {
         s->failed = true;
+        return;
+    }
+    while (count > 0) {
+        long n = os_write(s->handle, bytes, count);
+        if (n < 0) {
+            s->failed = true;
+            return;
+        }
+        bytes += n;
+        count -= static_cast<std::size_t>(n);
+    }
 }
 
 // Appends text to an output stream, each LF preceded by CR. An unbuffered
