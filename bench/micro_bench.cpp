@@ -156,10 +156,9 @@ void scan_separators(benchmark::State& state)
 }
 BENCHMARK(scan_separators)->Range(1 << 16, 1 << 24)->Complexity(benchmark::oN);
 
-// get_word over a text, every word scanned but none stored: the scanner alone.
-void scan_text(benchmark::State& state)
+// Every word of bytes scanned by get_word, once per iteration, none stored.
+void scan_all(benchmark::State& state, std::string& bytes)
 {
-    std::string bytes = text_of(text_words(static_cast<std::size_t>(state.range(0))));
     char buffer[WORD_BUF_SIZE];
     for (auto _ : state) {
         stream s = memory_stream(bytes, empty_file());
@@ -168,6 +167,13 @@ void scan_text(benchmark::State& state)
             benchmark::DoNotOptimize(n);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+
+// get_word over a text: the scanner alone.
+void scan_text(benchmark::State& state)
+{
+    std::string bytes = text_of(text_words(static_cast<std::size_t>(state.range(0))));
+    scan_all(state, bytes);
     state.SetComplexityN(static_cast<std::int64_t>(bytes.size()));
 }
 BENCHMARK(scan_text)->Arg(4999)->Arg(40000)->Arg(320000)->Complexity(benchmark::oN);
@@ -178,14 +184,7 @@ void scan_long_runs(benchmark::State& state)
     std::string bytes(static_cast<std::size_t>(state.range(0)), 'x');
     for (std::size_t i = 0; i < bytes.size(); i += 3)
         bytes[i] = 'Q';
-    char buffer[WORD_BUF_SIZE];
-    for (auto _ : state) {
-        stream s = memory_stream(bytes, empty_file());
-        std::int16_t n;
-        while ((n = get_word(&s, buffer, WORD_BUF_SIZE)) >= 0)
-            benchmark::DoNotOptimize(n);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+    scan_all(state, bytes);
 }
 BENCHMARK(scan_long_runs)->Arg(1 << 16)->Arg(1 << 20);
 

@@ -166,6 +166,21 @@ protected:
     {
         return GetParam().quiet ? "\r\ncan't allocate memory\r\n" : "Reading\r\ncan't allocate memory\r\n";
     }
+
+    // A refused word block ends the run before any output; any other refusal
+    // leaves a stream unbuffered, and the run writes the same bytes as a whole one.
+    void expect_outcome(const run_result& r, bool word_refused) const
+    {
+        if (word_refused) {
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, allocation_failure());
+            EXPECT_EQ(r.status, 1);
+        } else {
+            EXPECT_EQ(r.out, whole.out);
+            EXPECT_EQ(r.err, whole.err);
+            EXPECT_EQ(r.status, 0);
+        }
+    }
 };
 
 TEST_P(HeapSweep, EachRefusedBlockEndsAsItShould)
@@ -175,16 +190,7 @@ TEST_P(HeapSweep, EachRefusedBlockEndsAsItShould)
         SCOPED_TRACE("block " + std::to_string(n));
         run_result r = run_faulty(c.input, {numbered("QUILLORN_FAIL_HEAP_ONLY", n)}, c.args, c.through_pipe);
         expect_sound(r, whole, tally.heap_block);
-        if (n >= layout.first_word && n <= layout.last_word) {
-            EXPECT_EQ(r.out, "");
-            EXPECT_EQ(r.err, allocation_failure());
-            EXPECT_EQ(r.status, 1);
-        } else {
-            // A stream without its buffer works unbuffered, with the same bytes.
-            EXPECT_EQ(r.out, whole.out);
-            EXPECT_EQ(r.err, whole.err);
-            EXPECT_EQ(r.status, 0);
-        }
+        expect_outcome(r, n >= layout.first_word && n <= layout.last_word);
     }
 }
 
@@ -196,15 +202,7 @@ TEST_P(HeapSweep, ExhaustedHeapFromAnyBlockOnEndsAsItShould)
         run_result r = run_faulty(c.input, {numbered("QUILLORN_FAIL_HEAP_FROM", n)}, c.args, c.through_pipe);
         expect_sound(r, whole, tally.heap_from);
         // Every word block from n on is refused: the first word read fails.
-        if (layout.last_word >= layout.first_word && n <= layout.last_word) {
-            EXPECT_EQ(r.out, "");
-            EXPECT_EQ(r.err, allocation_failure());
-            EXPECT_EQ(r.status, 1);
-        } else {
-            EXPECT_EQ(r.out, whole.out);
-            EXPECT_EQ(r.err, whole.err);
-            EXPECT_EQ(r.status, 0);
-        }
+        expect_outcome(r, layout.last_word >= layout.first_word && n <= layout.last_word);
     }
 }
 

@@ -36,44 +36,52 @@ run_result run_on(const std::string& input, std::vector<std::string> args = {})
     return run_program(args, options);
 }
 
-TEST(Program, EmptyInputGivesNoWordsAndAShortProgressLine)
+// Expected texts are written with LF alone; the program writes each LF as CR LF.
+struct run_case {
+    const char* name;
+    std::string input;
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+    int status;
+};
+
+void PrintTo(const run_case& c, std::ostream* os)
 {
-    run_result r = run_on("");
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Reading, done.\r\n");
-    EXPECT_EQ(r.status, 0);
+    *os << c.name;
 }
 
-TEST(Program, InputWithoutLettersIsLikeEmptyInput)
+const run_case RUNS[] = {
+    {"EmptyInputGivesNoWordsAndAShortProgressLine", "", {}, "", "Reading, done.\n", 0},
+    {"InputWithoutLettersIsLikeEmptyInput",
+     std::string("123 ,.;'-\r\n\t\032\177\200\377\0@[`{", 21),
+     {},
+     "",
+     "Reading, done.\n",
+     0},
+    {"QuietEmptyRunIsSilent", "", {"-q"}, "", "", 0},
+    {"OneWordIsSevenBytes", "Apple", {}, "Apple\n", "Reading, sorting 1 words, writing, done.\n", 0},
+    {"CountIncludesEveryOccurrence",
+     "the the the",
+     {},
+     "the\n",
+     "Reading, sorting 3 words, writing, done.\n",
+     0},
+};
+
+class WholeRun : public testing::TestWithParam<run_case> {};
+
+TEST_P(WholeRun, WritesExactlyTheseBytes)
 {
-    run_result r = run_on(std::string("123 ,.;'-\r\n\t\x1A\x7F\x80\xFF", 17) + std::string(1, '\0') + "@[`{");
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Reading, done.\r\n");
-    EXPECT_EQ(r.status, 0);
+    const run_case& c = GetParam();
+    run_result r = run_on(c.input, c.args);
+    EXPECT_EQ(r.out, crlf(c.out));
+    EXPECT_EQ(r.err, crlf(c.err));
+    EXPECT_EQ(r.status, c.status);
 }
 
-TEST(Program, QuietEmptyRunIsSilent)
-{
-    run_result r = run_on("", {"-q"});
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
-}
-
-TEST(Program, OneWordIsSevenBytes)
-{
-    run_result r = run_on("Apple");
-    EXPECT_EQ(r.out, "Apple\r\n");
-    EXPECT_EQ(r.err, "Reading, sorting 1 words, writing, done.\r\n");
-    EXPECT_EQ(r.status, 0);
-}
-
-TEST(Program, CountIncludesEveryOccurrence)
-{
-    run_result r = run_on("the the the");
-    EXPECT_EQ(r.out, "the\r\n");
-    EXPECT_EQ(r.err, "Reading, sorting 3 words, writing, done.\r\n");
-}
+INSTANTIATE_TEST_SUITE_P(Runs, WholeRun, testing::ValuesIn(RUNS),
+                         [](const testing::TestParamInfo<run_case>& param) { return param.param.name; });
 
 TEST(Program, ListIsSortedIgnoringCaseWithOneLinePerGroup)
 {
