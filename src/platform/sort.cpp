@@ -24,11 +24,6 @@ struct byte_elements {
         return compare(base + i * size, base + j * size);
     }
 
-    bool less(std::size_t i, std::size_t j) const
-    {
-        return compare_with(i, j) < 0;
-    }
-
     void swap(std::size_t i, std::size_t j) const
     {
         unsigned char* x = base + i * size;
@@ -56,11 +51,6 @@ struct pointer_elements {
         return compare(base + i, base + j);
     }
 
-    bool less(std::size_t i, std::size_t j) const
-    {
-        return compare_with(i, j) < 0;
-    }
-
     void swap(std::size_t i, std::size_t j) const
     {
         void* t = base[i];
@@ -74,10 +64,15 @@ struct pointer_elements {
     }
 };
 
+template <class E> bool less(E e, std::size_t i, std::size_t j)
+{
+    return e.compare_with(i, j) < 0;
+}
+
 template <class E> void insertion_sort(E e, std::size_t n)
 {
     for (std::size_t p = 1; p < n; ++p)
-        for (std::size_t q = p; q > 0 && e.less(q, q - 1); --q)
+        for (std::size_t q = p; q > 0 && less(e, q, q - 1); --q)
             e.swap(q, q - 1);
 }
 
@@ -87,9 +82,9 @@ template <class E> void sift_down(E e, std::size_t root, std::size_t n)
         std::size_t child = 2 * root + 1;
         if (child >= n)
             return;
-        if (child + 1 < n && e.less(child, child + 1))
+        if (child + 1 < n && less(e, child, child + 1))
             ++child;
-        if (!e.less(root, child))
+        if (!less(e, root, child))
             return;
         e.swap(root, child);
         root = child;
@@ -109,11 +104,11 @@ template <class E> void heap_sort(E e, std::size_t n)
 // Puts the median of elements x, y and z at x.
 template <class E> void median_of_three(E e, std::size_t x, std::size_t y, std::size_t z)
 {
-    if (e.less(y, x))
+    if (less(e, y, x))
         e.swap(y, x);
-    if (e.less(z, y)) {
+    if (less(e, z, y)) {
         e.swap(z, y);
-        if (e.less(y, x))
+        if (less(e, y, x))
             e.swap(y, x);
     }
     e.swap(x, y);

@@ -158,22 +158,22 @@ stream* open_read(const char* name)
     return nullptr;
 }
 
-int refill_and_read(stream* s)
+bool fill_buffer(stream* s)
 {
     if (s->at_end || s->failed || !s->open)
-        return END_OF_INPUT;
+        return false;
     if (!s->ready)
         choose_buffer(s);
     long n = counted_read(s);
+    s->pos = 0;
     if (n <= 0) {
         s->at_end = true;
         s->failed = n < 0;
-        s->pos = s->end = 0;
-        return END_OF_INPUT;
+        s->end = 0;
+        return false;
     }
-    s->pos = 1;
     s->end = static_cast<std::size_t>(n);
-    return s->buffer[0];
+    return true;
 }
 
 bool stream_failed(const stream* s)

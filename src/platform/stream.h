@@ -33,15 +33,15 @@ extern stream* const std_err;
 /// Opens a named file for reading, untranslated; null when it can't be opened.
 stream* open_read(const char* name);
 
-/// Refills an input stream's buffer and hands out its first byte; read_byte's slow path.
-int refill_and_read(stream* s);
+/// Refills an input stream's spent buffer: false at end of input or after a failed read.
+bool fill_buffer(stream* s);
 
 /// The next byte, 0 to 255, or END_OF_INPUT; the common case never leaves the caller.
 inline int read_byte(stream* s)
 {
-    if (s->pos < s->end)
+    if (s->pos < s->end || fill_buffer(s))
         return s->buffer[s->pos++];
-    return refill_and_read(s);
+    return END_OF_INPUT;
 }
 
 /// The bytes read into the buffer and not handed out yet; count gets how many (0 before the first read).

@@ -129,21 +129,11 @@ std::int16_t get_word(stream* input, char* buffer, std::int16_t size)
         skip_bytes(input, k);
 
         // The buffer is spent: the stream refills it, or reports the end.
-        int c = read_byte(input);
-        if (c == END_OF_INPUT) {
+        if (!fill_buffer(input)) {
             if (n == 0)
                 return -1;
             buffer[n] = '\0';
             return static_cast<std::int16_t>(n);
-        }
-        if (!is_letter(static_cast<unsigned>(c))) {
-            buffer[n] = '\0';
-            return static_cast<std::int16_t>(n);
-        }
-        buffer[n++] = static_cast<char>(c);
-        if (n == room) {
-            buffer[room - 1] = '\0';
-            return static_cast<std::int16_t>(room - 1);
         }
     }
 }
