@@ -181,29 +181,34 @@ protected:
             EXPECT_EQ(r.status, 0);
         }
     }
+
+    // Runs the case with the variable set to each request n the run reaches, and one past them.
+    template <class refuses_a_word>
+    void sweep(const char* variable, unsigned long& kind, refuses_a_word word_refused)
+    {
+        const heap_case& c = GetParam();
+        for (unsigned long n = 1; n <= layout.reached + 1; ++n) {
+            SCOPED_TRACE(numbered(variable, n));
+            run_result r = run_faulty(c.input, {numbered(variable, n)}, c.args, c.through_pipe);
+            expect_sound(r, whole, kind);
+            expect_outcome(r, word_refused(n));
+        }
+    }
 };
 
 TEST_P(HeapSweep, EachRefusedBlockEndsAsItShould)
 {
-    const heap_case& c = GetParam();
-    for (unsigned long n = 1; n <= layout.reached + 1; ++n) {
-        SCOPED_TRACE("block " + std::to_string(n));
-        run_result r = run_faulty(c.input, {numbered("QUILLORN_FAIL_HEAP_ONLY", n)}, c.args, c.through_pipe);
-        expect_sound(r, whole, tally.heap_block);
-        expect_outcome(r, n >= layout.first_word && n <= layout.last_word);
-    }
+    sweep("QUILLORN_FAIL_HEAP_ONLY", tally.heap_block, [&](unsigned long n) {
+        return n >= layout.first_word && n <= layout.last_word;
+    });
 }
 
 TEST_P(HeapSweep, ExhaustedHeapFromAnyBlockOnEndsAsItShould)
 {
-    const heap_case& c = GetParam();
-    for (unsigned long n = 1; n <= layout.reached + 1; ++n) {
-        SCOPED_TRACE("from block " + std::to_string(n));
-        run_result r = run_faulty(c.input, {numbered("QUILLORN_FAIL_HEAP_FROM", n)}, c.args, c.through_pipe);
-        expect_sound(r, whole, tally.heap_from);
-        // Every word block from n on is refused: the first word read fails.
-        expect_outcome(r, layout.last_word >= layout.first_word && n <= layout.last_word);
-    }
+    // Every word block from n on is refused: the first word read from then on fails.
+    sweep("QUILLORN_FAIL_HEAP_FROM", tally.heap_from, [&](unsigned long n) {
+        return layout.last_word >= layout.first_word && n <= layout.last_word;
+    });
 }
 
 std::string long_runs()

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -156,20 +157,30 @@ struct scratch_fifo {
     scratch_fifo& operator=(const scratch_fifo&) = delete;
 };
 
+// Runs the program on a FIFO named after the options, writing the pieces into it one by one.
+run_result run_on_fifo(std::vector<std::string> options, const std::vector<std::string>& pieces)
+{
+    scratch_fifo fifo;
+    live_program program;
+    options.push_back(fifo.path);
+    start_program(program, options, false);
+    int fd = open_fifo_for(program, fifo.path);
+    EXPECT_GE(fd, 0) << "the program never opened the FIFO";
+    for (const std::string& piece : pieces)
+        EXPECT_TRUE(fd >= 0 && feed_all(fd, piece.data(), piece.size()));
+    if (fd >= 0)
+        close(fd);
+    else
+        kill(program.pid, SIGKILL); // it may still wait in its open
+    return finish_program(program);
+}
+
 TEST(StreamSize, FifoOperandIsReadToItsEnd)
 {
     if (runs_through_emulator())
         GTEST_SKIP() << "a FIFO is POSIX; wine opens one without waiting for a writer and reads it as empty";
-    scratch_fifo fifo;
-    live_program program;
-    start_program(program, {fifo.path}, false);
-    int fd = open_fifo_for(program, fifo.path);
-    ASSERT_GE(fd, 0) << "the program never opened the FIFO";
     // In pieces, so that some reads see part of a word.
-    EXPECT_TRUE(feed_all(fd, "the cat saw the d", 17));
-    EXPECT_TRUE(feed_all(fd, "og; the dog saw nothing.\n", 25));
-    close(fd);
-    run_result r = finish_program(program);
+    run_result r = run_on_fifo({}, {"the cat saw the d", "og; the dog saw nothing.\n"});
     EXPECT_EQ(r.out, "cat\r\ndog\r\nnothing\r\nsaw\r\nthe\r\n");
     EXPECT_EQ(r.err, "Reading, sorting 9 words, writing, done.\r\n");
     EXPECT_EQ(r.status, 0);
@@ -179,13 +190,7 @@ TEST(StreamSize, EmptyFifoOperandGivesNoWords)
 {
     if (runs_through_emulator())
         GTEST_SKIP() << "a FIFO is POSIX; wine opens one without waiting for a writer and reads it as empty";
-    scratch_fifo fifo;
-    live_program program;
-    start_program(program, {"-q", fifo.path}, false);
-    int fd = open_fifo_for(program, fifo.path);
-    ASSERT_GE(fd, 0) << "the program never opened the FIFO";
-    close(fd);
-    run_result r = finish_program(program);
+    run_result r = run_on_fifo({"-q"}, {});
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);

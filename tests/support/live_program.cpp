@@ -1,6 +1,8 @@
 // Runs the built program while the test feeds it, through a pipe or a FIFO, and watches its memory.
 #include "live_program.h"
 
+#include "child_process.h"
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -9,39 +11,6 @@
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
-
-#ifndef QUILLORN_EMULATOR
-#define QUILLORN_EMULATOR
-#endif
-
-namespace {
-
-// A cross build's program starts through its emulator; a native one directly.
-const char* const EMULATOR[] = {QUILLORN_EMULATOR nullptr};
-
-[[noreturn]] void exec_program(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    for (const char* const* e = EMULATOR; *e != nullptr; ++e)
-        argv.push_back(const_cast<char*>(*e));
-    argv.push_back(const_cast<char*>(QUILLORN_BIN));
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::signal(SIGPIPE, SIG_DFL);
-    execv(argv[0], argv.data());
-    _exit(127);
-}
-
-void redirect(int fd, const char* path, int flags)
-{
-    int opened = open(path, flags);
-    if (opened < 0 || dup2(opened, fd) < 0)
-        _exit(126);
-    close(opened);
-}
-
-} // namespace
 
 void start_program(live_program& program, const std::vector<std::string>& args, bool input_through_pipe,
                    const char* input_path)
@@ -59,33 +28,21 @@ void start_program(live_program& program, const std::vector<std::string>& args, 
             if (dup2(pipe_fds[0], 0) < 0)
                 _exit(126);
         } else if (input_path != nullptr) {
-            redirect(0, input_path, O_RDONLY);
+            redirect_or_exit(0, input_path, O_RDONLY);
         } else {
             close(0);
         }
-        redirect(1, program.out.path.c_str(), O_WRONLY);
-        redirect(2, program.err.path.c_str(), O_WRONLY);
-        exec_program(args);
+        redirect_or_exit(1, program.out.path.c_str(), O_WRONLY);
+        redirect_or_exit(2, program.err.path.c_str(), O_WRONLY);
+        std::vector<std::string> argv = program_command(QUILLORN_BIN);
+        argv.insert(argv.end(), args.begin(), args.end());
+        exec_or_exit(argv, {});
     }
     program.pid = pid;
     if (input_through_pipe) {
         close(pipe_fds[0]);
         program.input = pipe_fds[1];
     }
-}
-
-bool feed_all(int fd, const char* bytes, std::size_t size)
-{
-    while (size > 0) {
-        ssize_t n = write(fd, bytes, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 int open_fifo_for(const live_program& program, const std::string& fifo)
@@ -130,11 +87,7 @@ run_result finish_program(live_program& program)
         close(program.input);
         program.input = -1;
     }
-    int status = 0;
-    while (waitpid(program.pid, &status, 0) < 0)
-        if (errno != EINTR)
-            throw std::runtime_error("waitpid failed");
+    int code = wait_status(program.pid);
     program.pid = -1;
-    int code = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
     return run_result{read_file(program.out.path), read_file(program.err.path), code};
 }

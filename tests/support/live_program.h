@@ -2,6 +2,7 @@
 #ifndef QUILLORN_TESTS_LIVE_PROGRAM_H
 #define QUILLORN_TESTS_LIVE_PROGRAM_H
 
+#include "child_process.h"
 #include "run_program.h"
 #include "temp_file.h"
 
@@ -22,9 +23,6 @@ struct live_program {
 /// the file input_path opened for reading (a directory too), or closed when input_path is null.
 void start_program(live_program& program, const std::vector<std::string>& args, bool input_through_pipe,
                    const char* input_path = "/dev/null");
-
-/// Writes all the bytes to descriptor fd; false as soon as the reader has gone away.
-bool feed_all(int fd, const char* bytes, std::size_t size);
 
 /// Opens a FIFO for writing once the program has opened it for reading; -1 if the program ended first.
 int open_fifo_for(const live_program& program, const std::string& fifo);

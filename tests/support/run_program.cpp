@@ -1,67 +1,15 @@
 // Runs the built program in a child process with files for its streams.
 #include "run_program.h"
 
+#include "child_process.h"
 #include "temp_file.h"
 
 #include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
-#include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace {
-
-[[noreturn]] void exec_child(const std::vector<std::string>& argv_strings,
-                             const std::vector<std::string>& env_strings)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : argv_strings)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    // An added NAME=VALUE replaces an inherited NAME: the first of two would win.
-    auto added = [&](const char* e) {
-        for (const std::string& a : env_strings) {
-            std::size_t name = a.find('=');
-            if (name != std::string::npos && std::strncmp(a.c_str(), e, name + 1) == 0)
-                return true;
-        }
-        return false;
-    };
-    std::vector<char*> envp;
-    for (char** e = environ; *e != nullptr; ++e)
-        if (!added(*e))
-            envp.push_back(*e);
-    for (const std::string& e : env_strings)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    // The test process ignores SIGPIPE; the program must meet it as users do.
-    std::signal(SIGPIPE, SIG_DFL);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-}
-
-void redirect(int fd, const char* path, int flags)
-{
-    int opened = open(path, flags, 0600);
-    if (opened < 0 || dup2(opened, fd) < 0)
-        _exit(126);
-    close(opened);
-}
-
-void feed(int fd, const std::string& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0)
-            break; // the program stopped reading, as it may
-        done += static_cast<std::size_t>(n);
-    }
-    close(fd);
-}
 
 // The words that start the programs under test before their path; none for a native build.
 const char* const EMULATOR[] = {QUILLORN_EMULATOR nullptr};
@@ -84,16 +32,6 @@ std::string as_emulator_text(const std::string& bytes)
         }
     }
     return text;
-}
-
-int wait_for(pid_t pid)
-{
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-    }
-    if (WIFSIGNALED(status))
-        return 128 + WTERMSIG(status);
-    return WEXITSTATUS(status);
 }
 
 } // namespace
@@ -120,20 +58,22 @@ run_result run_program(const std::vector<std::string>& args, const run_options& 
             close(pipe_fds[0]);
             close(pipe_fds[1]);
         } else {
-            redirect(0, input.path.c_str(), O_RDONLY);
+            redirect_or_exit(0, input.path.c_str(), O_RDONLY);
         }
         if (options.out == output_to::closed)
             close(1);
         else
-            redirect(1, options.out == output_to::file ? out.path.c_str() : "/dev/full", O_WRONLY);
-        redirect(2, err.path.c_str(), O_WRONLY);
-        exec_child(argv, options.env);
+            redirect_or_exit(1, options.out == output_to::file ? out.path.c_str() : "/dev/full", O_WRONLY);
+        redirect_or_exit(2, err.path.c_str(), O_WRONLY);
+        exec_or_exit(argv, options.env);
     }
     if (options.input_through_pipe) {
         close(pipe_fds[0]);
-        feed(pipe_fds[1], options.input);
+        // A short feed means the program stopped reading, as it may.
+        feed_all(pipe_fds[1], options.input.data(), options.input.size());
+        close(pipe_fds[1]);
     }
-    int status = wait_for(pid);
+    int status = wait_status(pid);
     return run_result{read_file(out.path), read_file(err.path), status};
 }
 
