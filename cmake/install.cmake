@@ -28,8 +28,8 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     message(STATUS "dpkg-shlibdeps not found (package dpkg-dev): a .deb made now would declare no Depends")
   endif()
 else()
-  # Any other target, such as a Windows cross build, gets a plain archive of the same files.
-  set(CPACK_GENERATOR ZIP)
+  # Any other target, such as a Windows cross build, gets a zip to unpack and run.
+  include(${CMAKE_CURRENT_LIST_DIR}/package-windows.cmake)
 endif()
 
 include(CPack)
