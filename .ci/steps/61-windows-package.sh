@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# CI: the Windows zip built twice, in two checkouts at different paths: the same bytes, four files, CR LF text, a version resource.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+. .ci/lib.sh
+
+# binutils-mingw-w64 reads the program back (objdump, windres); unzip lists and unpacks the zip.
+need cmake ninja-build g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 mandoc unzip git
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+fail() {
+    echo "windows package: $*" >&2
+    exit 1
+}
+
+# Each checkout is a clone of HEAD, built from nothing with the README's command,
+# which takes SOURCE_DATE_EPOCH from the last commit.
+package_command=$(readme_command mingw-package)
+[ -n "$package_command" ] || fail "the README has no mingw-package command"
+first=$scratch/one/quillorn
+second=$scratch/another/checkout/of/quillorn
+for checkout in "$first" "$second"; do
+    git clone --quiet "$PWD" "$checkout"
+    echo "+ (cd $checkout && $package_command)"
+    (cd "$checkout" && bash -c "$package_command") >"$scratch/build.log" 2>&1 ||
+        { cat "$scratch/build.log" >&2; fail "the mingw-package workflow failed in $checkout"; }
+done
+
+build=$first/build/mingw
+zips=("$build"/quillorn-*-win64.zip)
+[ ${#zips[@]} -eq 1 ] && [ -f "${zips[0]}" ] || fail "expected one zip in build/mingw, found: ${zips[*]}"
+zip=${zips[0]}
+for file in quillorn.exe "${zip##*/}"; do
+    cmp "$build/$file" "$second/build/mingw/$file" || fail "$file differs between the two builds"
+done
+echo "windows package: quillorn.exe and ${zip##*/} are the same bytes in both checkouts"
+
+# The program and its three texts at the root, nothing else; each text is its
+# source file (the page as mandoc renders it) with every line ending in CR LF.
+unzip -Z1 "$zip" >"$scratch/list"
+printf '%s\n' LICENSE.txt README.txt quillorn.exe quillorn.html | diff -u - "$scratch/list" ||
+    fail "the zip holds other files than quillorn.exe, quillorn.html, README.txt and LICENSE.txt"
+unpacked=$scratch/unpacked
+unzip -q -d "$unpacked" "$zip"
+crlf() { tr -d '\r' | sed 's/$/\r/'; }
+crlf <"$first/README.md" | cmp - "$unpacked/README.txt" || fail "README.txt is not README.md in CR LF"
+crlf <"$first/LICENSE" | cmp - "$unpacked/LICENSE.txt" || fail "LICENSE.txt is not LICENSE in CR LF"
+mandoc -T html "$first/doc/quillorn.1" | crlf | cmp - "$unpacked/quillorn.html" ||
+    fail "quillorn.html is not doc/quillorn.1 through mandoc -T html in CR LF"
+
+# Both programs, the built one and the stripped one in the zip, are stamped with
+# the last commit's time, need no DLL beyond those every Windows has, and carry
+# the version resource; the version is the project's, as the banner prints it.
+epoch=$(git -C "$first" log -1 --format=%ct)
+stamp=$(TZ=UTC0 LC_ALL=C date -d "@$epoch" '+%a %b %e %H:%M:%S %Y')
+cache() { sed -n "s/^$1:STATIC=//p" "$build/CMakeCache.txt"; }
+version=$(cache CMAKE_PROJECT_VERSION)
+description=$(cache CMAKE_PROJECT_DESCRIPTION)
+[ "${zip##*/}" = "quillorn-$version-win64.zip" ] || fail "the zip is ${zip##*/}, the version $version"
+numbers="${version%%.*}, $((10#${version#*.})), 0, 0"
+copyright=$(grep -m 1 '^Copyright' "$first/LICENSE")
+cat >"$scratch/resource" <<EOF
+
+/* Type: version
+
+   Name: 1.  */
+LANGUAGE 9, 1
+
+1 VERSIONINFO
+ FILEVERSION $numbers
+ PRODUCTVERSION $numbers
+ FILEFLAGSMASK 0x3f
+ FILEOS 0x40004
+ FILETYPE 0x1
+BEGIN
+  BLOCK "StringFileInfo"
+  BEGIN
+    BLOCK "040904B0"
+    BEGIN
+      VALUE "CompanyName", "The QUILLORN developers"
+      VALUE "FileDescription", "QUILLORN: $description"
+      VALUE "FileVersion", "$version"
+      VALUE "InternalName", "quillorn"
+      VALUE "LegalCopyright", "$copyright"
+      VALUE "OriginalFilename", "quillorn.exe"
+      VALUE "ProductName", "QUILLORN"
+      VALUE "ProductVersion", "$version"
+    END
+  END
+  BLOCK "VarFileInfo"
+  BEGIN
+    VALUE "Translation", 0x409, 1200
+  END
+END
+EOF
+for exe in "$build/quillorn.exe" "$unpacked/quillorn.exe"; do
+    TZ=UTC0 x86_64-w64-mingw32-objdump -p "$exe" >"$scratch/headers"
+    found=$(sed -n 's/^Time\/Date\t*//p' "$scratch/headers")
+    [ "$found" = "$stamp" ] || fail "$exe is stamped '$found', the last commit '$stamp'"
+    imports=$(sed -n 's/^\tDLL Name: //p' "$scratch/headers" | sort | tr '\n' ' ')
+    [ "$imports" = "KERNEL32.dll msvcrt.dll " ] || fail "$exe imports $imports"
+    x86_64-w64-mingw32-windres -J coff -i "$exe" -O rc | diff -u "$scratch/resource" - ||
+        fail "$exe carries another version resource"
+done
+echo "windows package: ${zip##*/} holds its four files, the text in CR LF, and quillorn.exe $version with its version resource"
