@@ -16,17 +16,21 @@ fail() {
 }
 
 # Each checkout is a clone of HEAD, built from nothing with the README's command,
-# which takes SOURCE_DATE_EPOCH from the last commit.
+# which takes SOURCE_DATE_EPOCH from the last commit. The second build runs in
+# another time zone (13 hours east, no tzdata needed) and with another umask.
 package_command=$(readme_command mingw-package)
 [ -n "$package_command" ] || fail "the README has no mingw-package command"
 first=$scratch/one/quillorn
 second=$scratch/another/checkout/of/quillorn
-for checkout in "$first" "$second"; do
+build_in() {
+    local checkout=$1 zone=$2 mask=$3
     git clone --quiet "$PWD" "$checkout"
-    echo "+ (cd $checkout && $package_command)"
-    (cd "$checkout" && bash -c "$package_command") >"$scratch/build.log" 2>&1 ||
+    echo "+ (cd $checkout && umask $mask && TZ=$zone $package_command)"
+    (cd "$checkout" && umask "$mask" && TZ=$zone bash -c "$package_command") >"$scratch/build.log" 2>&1 ||
         { cat "$scratch/build.log" >&2; fail "the mingw-package workflow failed in $checkout"; }
-done
+}
+build_in "$first" UTC0 022
+build_in "$second" XST-13 077
 
 build=$first/build/mingw
 zips=("$build"/quillorn-*-win64.zip)
