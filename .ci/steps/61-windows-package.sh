@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# CI: the Windows zip built twice, in two checkouts at different paths: the same bytes, four files, CR LF text, a version resource.
+# CI: the Windows zip built twice, in two checkouts at different paths: same bytes, four files, CR LF, a version resource.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
