@@ -99,6 +99,9 @@ BEGIN
   END
 END
 EOF
+# The zip's program is the build's, stripped (which stamps it again).
+SOURCE_DATE_EPOCH=$epoch x86_64-w64-mingw32-strip -o "$scratch/stripped.exe" "$build/quillorn.exe"
+cmp "$scratch/stripped.exe" "$unpacked/quillorn.exe" || fail "the zip's quillorn.exe is not the build's, stripped"
 for exe in "$build/quillorn.exe" "$unpacked/quillorn.exe"; do
     TZ=UTC0 x86_64-w64-mingw32-objdump -p "$exe" >"$scratch/headers"
     found=$(sed -n 's/^Time\/Date\t*//p' "$scratch/headers")
@@ -108,4 +111,11 @@ for exe in "$build/quillorn.exe" "$unpacked/quillorn.exe"; do
     x86_64-w64-mingw32-windres -J coff -i "$exe" -O rc | diff -u "$scratch/resource" - ||
         fail "$exe carries another version resource"
 done
+
+# The zip's files are a component of their own: cmake --install still lays out
+# the program and its page as on every other system, and nothing more.
+cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
+(cd "$scratch/prefix" && find . -type f | LC_ALL=C sort) >"$scratch/installed"
+printf '%s\n' ./bin/quillorn.exe ./share/man/man1/quillorn.1 | diff -u - "$scratch/installed" ||
+    fail "cmake --install lays out other files than bin/quillorn.exe and share/man/man1/quillorn.1"
 echo "windows package: ${zip##*/} holds its four files, the text in CR LF, and quillorn.exe $version with its version resource"
