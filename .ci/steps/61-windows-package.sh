@@ -56,7 +56,7 @@ mandoc -T html "$first/doc/quillorn.1" | crlf | cmp - "$unpacked/quillorn.html" 
 
 # Both programs, the built one and the stripped one in the zip, are stamped with
 # the last commit's time, need no DLL beyond those every Windows has, and carry
-# the version resource; the version is the project's, as the banner prints it.
+# the version resource, with the project's version (the one the banner prints).
 epoch=$(git -C "$first" log -1 --format=%ct)
 stamp=$(TZ=UTC0 LC_ALL=C date -d "@$epoch" '+%a %b %e %H:%M:%S %Y')
 cache() { sed -n "s/^$1:STATIC=//p" "$build/CMakeCache.txt"; }
