@@ -8,7 +8,7 @@
 # release preset is the static hardened one, the package preset the dynamic
 # hardened one). Each runs on a text of 4,999 words (the sample's words over
 # and over) and on an empty file, which leaves the start-up alone. ROUNDS
-# (default 5) hyperfine calls each time all four side by side; a ratio printed
+# (default 11) hyperfine calls each time all four side by side; a ratio printed
 # is the median over the rounds of the ratio of medians within a round.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,7 +16,7 @@ cd "$(dirname "$0")/.."
 for tool in cmake ninja valgrind hyperfine awk; do
     command -v "$tool" >/dev/null || { echo "hardening.sh: $tool is missing" >&2; exit 1; }
 done
-rounds=${ROUNDS:-5}
+rounds=${ROUNDS:-11}
 
 names=(static static-hardened dynamic dynamic-hardened)
 build() { # NAME PRESET HARDEN
@@ -52,12 +52,17 @@ for name in "${names[@]}"; do
 done
 
 # hyperfine's medians in seconds, one line per program, in the order of names.
-medians() {
-    local commands=()
-    for name in "${names[@]}"; do commands+=(-n "$name" "build/hardening-$name/quillorn $1"); done
+# hyperfine runs the programs one after the other, so every second round runs
+# them in the reverse order, lest a drift in the machine favour the first.
+medians() { # INPUT ROUND
+    local commands=() order=("${names[@]}")
+    [ $(($2 % 2)) -eq 1 ] || order=(dynamic-hardened dynamic static-hardened static)
+    for name in "${order[@]}"; do commands+=(-n "$name" "build/hardening-$name/quillorn $1"); done
     hyperfine -N --style none --warmup 20 --runs 200 --output "$work/out" \
         --export-csv "$work/result.csv" "${commands[@]}" >/dev/null 2>&1
-    awk -F, 'NR > 1 { print $4 }' "$work/result.csv"
+    for name in "${names[@]}"; do
+        awk -F, -v name="$name" 'NR > 1 && $1 == name { print $4 }' "$work/result.csv"
+    done
 }
 median() {
     sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
@@ -66,7 +71,7 @@ median() {
 for input in words empty; do
     : >"$work/rounds"
     for ((r = 1; r <= rounds; r++)); do
-        mapfile -t m < <(medians "$work/$input.txt")
+        mapfile -t m < <(medians "$work/$input.txt" "$r")
         awk -v a="${m[0]}" -v b="${m[1]}" -v c="${m[2]}" -v d="${m[3]}" \
             'BEGIN { printf "%.4f %.3f %.3f %.3f %.3f\n", a * 1000, b / a, c / a, d / a, d / c }' >>"$work/rounds"
     done
