@@ -65,7 +65,7 @@ cmake --workflow --preset release >/dev/null
 guarded=$(objdump -d --no-show-raw-insn build/release/quillorn |
     awk '/^[0-9a-f]+ <.*>:$/ { name = $2 } /call.*<__stack_chk_fail/ && name ~ /^<_ZN/ { print name }' | sort -u | wc -l)
 [ "$guarded" -gt 0 ] || fail "no function of ours in build/release/quillorn checks its stack"
-echo "build/release/quillorn: $guarded functions of ours check their stack"
+echo "build/release/quillorn: functions of ours that check their stack: $guarded"
 
 # The files, and nothing else; the page and the change log packed by gzip -9n,
 # so that neither a name nor a time stamp is inside.

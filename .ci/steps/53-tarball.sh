@@ -39,7 +39,7 @@ echo "tarball: $(wc -l <"$scratch/packed") files, $(wc -c <"$tarball") bytes"
 # must not look for it, since its run command needs only cmake, ninja and g++.
 tar -xzf "$tarball" -C "$scratch"
 cd "$scratch/quillorn-1.00"
-cmake --preset release -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >/dev/null ||
+cmake --preset release --no-warn-unused-cli -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >/dev/null ||
     fail "the release configure looks for GoogleTest"
 for name in run test; do
     command=$(readme_command "$name")
