@@ -23,12 +23,12 @@ readme_command() {
     ' README.md
 }
 
-# Clones the last commit twice under DIR, at paths of different lengths, the
-# second as a Windows checkout makes it (core.autocrlf=true), into
+# Clones the last commit into DIR-ONE and DIR-TWO, at paths of different
+# lengths, the second as a Windows checkout makes it (core.autocrlf=true), into
 # $checkout_one and $checkout_two; exports SOURCE_DATE_EPOCH from that commit.
 checkout_twice() {
-    checkout_one=$1/one/quillorn
-    checkout_two=$1/second-checkout/at/a/longer/path/quillorn
+    checkout_one=$1/quillorn
+    checkout_two=$2/second-checkout/at/a/longer/path/quillorn
     git clone -q --no-local . "$checkout_one"
     git -c core.autocrlf=true clone -q --no-local . "$checkout_two"
     SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)

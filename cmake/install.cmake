@@ -13,8 +13,10 @@ set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 # Every package lands in the build directory, wherever cpack is started from.
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
-# Staged files get one time stamp and plain permissions before they are packed.
+# Staged files get plain permissions before they are packed, and each package
+# is packed again so that the file system it was staged on leaves no trace.
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/stage.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/repack.cmake)
 
 # The source tarball: the tracked files of the tree under quillorn-1.00/. Build
 # trees and Git's own files are never copied; stage.cmake drops whatever else

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# CI: the .deb and the source tarball come out byte-identical from two checkouts at different paths, one made as Windows makes it.
+# CI: the .deb and the source tarball come out byte-identical from two checkouts at different paths and on different file systems, one made as Windows makes it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
 need cmake ninja-build g++ dpkg-dev file git clang-format
 
+# The first checkout goes on another file system where there is one (tmpfs
+# lists a directory and sizes it otherwise than ext4 does).
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-checkout_twice "$scratch"
+other=$( { [ -d /dev/shm ] && [ -w /dev/shm ] && mktemp -d /dev/shm/quillorn.XXXXXX; } || mktemp -d)
+trap 'rm -rf "$scratch" "$other"' EXIT
+checkout_twice "$other" "$scratch"
+echo "checkouts: $checkout_one ($(stat -f -c %T "$checkout_one")), $checkout_two ($(stat -f -c %T "$checkout_two"))"
 echo "SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH ($(date -u -d "@$SOURCE_DATE_EPOCH" '+%F %T'))"
 
 # Under core.autocrlf=true every file still has the bytes of the other
