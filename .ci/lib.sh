@@ -1,4 +1,4 @@
-# Shared by the CI scripts: installing missing packages, reading the README's commands.
+# Shared by the CI scripts: installing missing packages, reading the README's commands, checking out twice.
 
 # Installs the named Debian packages that are not installed yet, quietly.
 need() {
@@ -21,4 +21,16 @@ readme_command() {
         found && /^```/ { if (inside) exit; inside = 1; next }
         inside { print; exit }
     ' README.md
+}
+
+# Clones the last commit into DIR-ONE and DIR-TWO, at paths of different
+# lengths, the second as a Windows checkout makes it (core.autocrlf=true), into
+# $checkout_one and $checkout_two; exports SOURCE_DATE_EPOCH from that commit.
+checkout_twice() {
+    checkout_one=$1/quillorn
+    checkout_two=$2/second-checkout/at/a/longer/path/quillorn
+    git clone -q --no-local . "$checkout_one"
+    git -c core.autocrlf=true clone -q --no-local . "$checkout_two"
+    SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+    export SOURCE_DATE_EPOCH
 }

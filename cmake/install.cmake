@@ -1,25 +1,43 @@
-# Install rules for the program and its manual page, and the Debian package CPack makes of them.
+# Install rules for the program, its manual page and its papers; the Debian package and the source tarball CPack makes of them.
 include(GNUInstallDirs)
 
 install(TARGETS quillorn RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/doc/quillorn.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(CPACK_PACKAGE_NAME quillorn)
 # The same version the banner prints: CMake's project version, untouched.
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "turn a text into a sorted, duplicate-free word list")
-set(CPACK_PACKAGE_DESCRIPTION "quillorn reads a text, picks out every word (a run of ASCII \
-letters), sorts the words without regard to case, keeps one of each group that is equal ignoring case, \
-and writes them one per line with CR LF line ends, ready for a DOS-style batch job.")
-set(CPACK_PACKAGE_CONTACT "QUILLORN developers <quillorn@example.org>")
+set(QUILLORN_MAINTAINER "QUILLORN developers <quillorn@example.org>" CACHE STRING
+    "Who the packages name as their maintainer, as \"Name <address>\"")
+set(CPACK_PACKAGE_CONTACT "${QUILLORN_MAINTAINER}")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
+# Every package lands in the build directory, wherever cpack is started from.
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
+# Staged files get plain permissions before they are packed, and each package
+# is packed again so that the file system it was staged on leaves no trace.
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/stage.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/repack.cmake)
+
+# The source tarball: the tracked files of the tree under quillorn-1.00/. Build
+# trees and Git's own files are never copied; stage.cmake drops whatever else
+# Git does not track.
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION})
+string(REPLACE "." "\\\\." quillorn_source_pattern "${PROJECT_SOURCE_DIR}")
+set(CPACK_SOURCE_IGNORE_FILES
+    "/\\\\.git$" "/\\\\.git/" "^${quillorn_source_pattern}/build/" "^${quillorn_source_pattern}/out/")
+set(CPACK_QUILLORN_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  find_program(QUILLORN_GZIP gzip REQUIRED)
   set(CPACK_GENERATOR DEB)
-  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QUILLORN_MAINTAINER}")
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "sorted, duplicate-free word lists from any text")
+  file(READ ${PROJECT_SOURCE_DIR}/cmake/debian/description CPACK_DEBIAN_PACKAGE_DESCRIPTION)
+  string(STRIP "${CPACK_DEBIAN_PACKAGE_DESCRIPTION}" CPACK_DEBIAN_PACKAGE_DESCRIPTION)
   # Depends is worked out from what the packed program links against: the shared
   # libraries of a dynamic build (libc alone), nothing at all for a static one.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
@@ -27,7 +45,35 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   if(NOT QUILLORN_DPKG_SHLIBDEPS)
     message(STATUS "dpkg-shlibdeps not found (package dpkg-dev): a .deb made now would declare no Depends")
   endif()
+
+  # The manual page and the change log are compressed as Debian wants them:
+  # at the best ratio, with no name or time stamp in the gzip header.
+  set(quillorn_docs "")
+  foreach(pair "doc/quillorn.1;quillorn.1.gz" "cmake/debian/changelog;changelog.gz")
+    list(GET pair 0 source)
+    list(GET pair 1 packed)
+    add_custom_command(OUTPUT ${packed}
+      COMMAND sh -c "\"$1\" -9n <\"$2\" >\"$3\"" sh ${QUILLORN_GZIP} ${PROJECT_SOURCE_DIR}/${source} ${packed}
+      DEPENDS ${PROJECT_SOURCE_DIR}/${source}
+      COMMENT "Compressing ${source}"
+      VERBATIM)
+    list(APPEND quillorn_docs ${PROJECT_BINARY_DIR}/${packed})
+  endforeach()
+  add_custom_target(quillorn_docs ALL DEPENDS ${quillorn_docs})
+
+  install(FILES ${PROJECT_BINARY_DIR}/quillorn.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright ${PROJECT_BINARY_DIR}/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # A stripped program still holds the compilers' notes in .comment and .note,
+  # which Debian's own packaging removes as well.
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+                      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/quillorn\"
+                      COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
 else()
+  install(FILES ${PROJECT_SOURCE_DIR}/doc/quillorn.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   # Any other target, such as a Windows cross build, gets a zip to unpack and run.
   include(${CMAKE_CURRENT_LIST_DIR}/package-windows.cmake)
 endif()

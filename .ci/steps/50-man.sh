@@ -5,7 +5,7 @@ cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
 # mandoc lints, man-db renders as a reader sees it, col (bsdextrautils) strips the overstriking.
-need cmake ninja-build g++ libgtest-dev mandoc man-db bsdextrautils
+need cmake ninja-build g++ libgtest-dev mandoc man-db bsdextrautils python3
 page=doc/quillorn.1
 
 # Style remarks are shown but allowed; a warning or worse fails the step.
@@ -68,6 +68,24 @@ if ! diff -u --label written-by-the-program --label listed-in-the-page \
     exit 1
 fi
 
+# A line feed in a name reaches standard error as CR LF, like every other.
+printf 'a\r\nb: can\047t open file\r\n' >"$scratch/expected"
+refused "cd '$scratch' && '$bin' \$'a\\nb'" >"$scratch/actual"
+cmp -s "$scratch/expected" "$scratch/actual" ||
+    { echo "a name with a line feed is not written as the page says:" >&2; od -c "$scratch/actual" >&2; exit 1; }
+
+# On Unix a reader that has gone away ends the program by SIGPIPE, status 141
+# in a shell, with nothing on standard error. The pipe's read end is closed
+# before the program starts, so that no write can ever succeed.
+sigpipe=$(python3 -c 'import os, signal, sys
+signal.signal(signal.SIGPIPE, signal.SIG_DFL)  # python ignores it, and exec would hand that on
+r, w = os.pipe()
+os.close(r)
+os.dup2(w, 1)
+os.execvp("bash", ["bash", "-c", sys.argv[1]])' "'$bin' sample/harbour.txt 2>'$scratch/err'; echo \$? >&2" 2>&1)
+[ "$sigpipe" = 141 ] && [ ! -s "$scratch/err" ] ||
+    { echo "a closed pipe gives status '$sigpipe', not 141 as the page says" >&2; exit 1; }
+
 # The version the banner prints is the one the page's header and the README give.
 banner=$(grep '^QUILLORN v' "$scratch/written")
 version=${banner#QUILLORN v}
@@ -95,14 +113,16 @@ replay() {
         { echo "$name: the example session is out of date" >&2; exit 1; }
 }
 
-# The session in the page's EXAMPLES, as rendered, and the one in the README's Example.
+# The sessions in the page's EXAMPLES, as rendered, one after the other in one
+# directory, and the one in the README's Example.
 MANWIDTH=200 man -l "$page" 2>/dev/null | col -bx |
-    awk '/^EXAMPLES/ { on = 1 } on && /^ +\$ printf/ { inside = 1; indent = match($0, /[^ ]/) - 1 }
-         inside && /^$/ { exit } inside { print substr($0, indent + 1) }' >"$scratch/page-session"
+    awk '/^[A-Z]/ { on = ($0 == "EXAMPLES") }
+         on && !inside && /^ +\$ / { inside = 1; indent = match($0, /[^ ]/) - 1 }
+         inside && /^$/ { inside = 0 } inside { print substr($0, indent + 1) }' >"$scratch/page-session"
 replay "$page EXAMPLES" "$scratch/page-session"
 awk '/^### Example/ { on = 1; next } on && /^#/ { exit }
      on && /^    \$ / { inside = 1 } inside && !/^    / { exit } inside { print substr($0, 5) }' \
     README.md >"$scratch/readme-session"
 replay "README.md Example" "$scratch/readme-session"
 
-echo "man page: clean; its $(wc -l <"$scratch/documented") messages and its example match the program"
+echo "man page: clean; its $(wc -l <"$scratch/documented") messages, its exit statuses and its $(grep -c '^\$ ' "$scratch/page-session") example commands match the program"

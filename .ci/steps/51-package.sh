@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# CI: install into a prefix, build the Debian package, check its metadata, and run the program it installs.
+# CI: install into a prefix, build the Debian package, check its metadata, hardening and lintian's verdict, and run the program it installs.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
-# dpkg-shlibdeps (dpkg-dev) works out Depends; CPack finds the binaries with file.
-need cmake ninja-build g++ libgtest-dev dpkg-dev file man-db
+# dpkg-shlibdeps (dpkg-dev) works out Depends; CPack finds the binaries with file;
+# lintian judges the package as Debian would; readelf (binutils) shows the hardening.
+need cmake ninja-build g++ libgtest-dev dpkg-dev file man-db lintian binutils
 
 cmake --workflow --preset package
+build=build/package
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -16,50 +18,85 @@ fail() {
     exit 1
 }
 
-# cmake --install puts the program and the page where GNUInstallDirs says, and
-# man finds the page from the prefix's bin directory on PATH.
+# cmake --install puts the program, the compressed page and the papers where
+# GNUInstallDirs says, and man finds the page from the prefix's bin directory on PATH.
 prefix=$scratch/prefix
-cmake --install build/release --prefix "$prefix" >/dev/null
+cmake --install "$build" --prefix "$prefix" >/dev/null
 [ -x "$prefix/bin/quillorn" ] || fail "cmake --install left no $prefix/bin/quillorn"
-cmp doc/quillorn.1 "$prefix/share/man/man1/quillorn.1" || fail "the installed manual page is not doc/quillorn.1"
 found=$(env -u MANPATH PATH="$prefix/bin:$PATH" man -w quillorn)
-[ "$found" = "$prefix/share/man/man1/quillorn.1" ] || fail "man -w quillorn gives $found"
+[ "$found" = "$prefix/share/man/man1/quillorn.1.gz" ] || fail "man -w quillorn gives $found"
 
-debs=(build/release/quillorn_*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one .deb in build/release, found: ${debs[*]}"
+debs=("$build"/quillorn_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one .deb in $build, found: ${debs[*]}"
 deb=${debs[0]}
 dpkg-deb -I "$deb"
-field() { dpkg-deb -f "$deb" "$1"; }
+field() { dpkg-deb -f "$1" "$2"; }
 
 # The package's version is the one the banner prints.
-banner=$( { build/release/quillorn a b c 2>&1 >/dev/null || true; } | tr -d '\r' | head -n 1)
+banner=$( { "$build/quillorn" a b c 2>&1 >/dev/null || true; } | tr -d '\r' | head -n 1)
 version=${banner#QUILLORN v}
 [ "$banner" = "QUILLORN v$version" ] && [ -n "$version" ] || fail "no banner from the program: '$banner'"
-[ "$(field Package)" = quillorn ] || fail "Package is '$(field Package)'"
-[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', the banner says $version"
-[ "$(field Section)" = utils ] || fail "Section is '$(field Section)'"
-[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is '$(field Architecture)'"
-[ -n "$(field Description | head -n 1)" ] || fail "no summary"
+[ "$(field "$deb" Package)" = quillorn ] || fail "Package is '$(field "$deb" Package)'"
+[ "$(field "$deb" Version)" = "$version" ] || fail "Version is '$(field "$deb" Version)', the banner says $version"
+[ "$(field "$deb" Section)" = utils ] || fail "Section is '$(field "$deb" Section)'"
+[ "$(field "$deb" Architecture)" = "$(dpkg --print-architecture)" ] ||
+    fail "Architecture is '$(field "$deb" Architecture)'"
+[ "$(field "$deb" Maintainer)" = "QUILLORN developers <quillorn@example.org>" ] ||
+    fail "Maintainer is '$(field "$deb" Maintainer)'"
+# A synopsis, then paragraphs, every line of them under 80 columns.
+field "$deb" Description >"$scratch/description"
+[ "$(wc -l <"$scratch/description")" -ge 5 ] || fail "the description is a line or two"
+long=$(awk 'length($0) >= 80' "$scratch/description")
+[ -z "$long" ] || fail "description lines of 80 columns or more: $long"
 
-# Depends follows the linkage: nothing for a static program, libc alone for a dynamic one.
-depends=$(field Depends)
-case "$(file -b build/release/quillorn)" in
-    *"dynamically linked"*)
-        [[ $depends =~ ^libc6(\ \(\>=\ [0-9.]+\))?$ ]] || fail "a dynamic program, but Depends is '$depends'"
-        echo "dynamically linked; ldd:"
-        ldd build/release/quillorn ;;
-    *)
-        [ -z "$depends" ] || fail "a static program, but Depends is '$depends'" ;;
-esac
+# Linked dynamically against libc alone, and hardened as dpkg-buildflags hardens:
+# PIE, read-only relocations bound at start-up, the stack protector linked in.
+program=$build/quillorn
+depends=$(field "$deb" Depends)
+[[ $depends =~ ^libc6(\ \(\>=\ [0-9.]+\))?$ ]] || fail "Depends is '$depends', not libc6 alone"
+readelf -h "$program" | grep -q 'Type: *DYN' || fail "$program is not PIE"
+readelf -l "$program" | grep -q GNU_RELRO || fail "$program has no RELRO segment"
+readelf -d "$program" | grep -q 'FLAGS.*BIND_NOW' || fail "$program is not linked with -z now"
+nm -D "$program" | grep -q ' U __stack_chk_fail' || fail "$program has no stack protector"
+echo "dynamically linked, PIE, RELRO, BIND_NOW, stack protector; ldd:"
+ldd "$program"
+# The static release program can't be PIE, but its own functions check their stack.
+cmake --workflow --preset release >/dev/null
+guarded=$(objdump -d --no-show-raw-insn build/release/quillorn |
+    awk '/^[0-9a-f]+ <.*>:$/ { name = $2 } /call.*<__stack_chk_fail/ && name ~ /^<_ZN/ { print name }' | sort -u | wc -l)
+[ "$guarded" -gt 0 ] || fail "no function of ours in build/release/quillorn checks its stack"
+echo "build/release/quillorn: functions of ours that check their stack: $guarded"
 
-# The files, and nothing else.
-dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }' | LC_ALL=C sort >"$scratch/files"
-printf '%s\n' ./usr/bin/quillorn ./usr/share/man/man1/quillorn.1 | diff -u - "$scratch/files" ||
-    fail "the package holds other files than the program and its page"
-
-# The installed program, run from a scratch root on the sample text.
+# The files, and nothing else; the page and the change log packed by gzip -9n,
+# so that neither a name nor a time stamp is inside.
 root=$scratch/root
 dpkg -x "$deb" "$root"
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }' | LC_ALL=C sort >"$scratch/files"
+printf '%s\n' ./usr/bin/quillorn ./usr/share/doc/quillorn/changelog.gz ./usr/share/doc/quillorn/copyright \
+    ./usr/share/man/man1/quillorn.1.gz | diff -u - "$scratch/files" ||
+    fail "the package holds other files than the program, its page and its papers"
+gzip -9n <doc/quillorn.1 | cmp - "$root/usr/share/man/man1/quillorn.1.gz" ||
+    fail "the packaged manual page is not doc/quillorn.1 through gzip -9n"
+gzip -9n <cmake/debian/changelog | cmp - "$root/usr/share/doc/quillorn/changelog.gz" ||
+    fail "the packaged change log is not cmake/debian/changelog through gzip -9n"
+# The copyright file's licence text is LICENSE's, as a DEP-5 paragraph.
+sed -n '/^ Permission/,$p' "$root/usr/share/doc/quillorn/copyright" | sed 's/^ //; s/^\.$//' >"$scratch/licence"
+sed -n '/^Permission/,$p' LICENSE | cmp - "$scratch/licence" || fail "the copyright file's licence is not LICENSE's"
+
+# No error and no warning from lintian at its most pedantic; the info tags are shown.
+lintian -I -E --pedantic "$deb" >"$scratch/lintian" 2>/dev/null || true
+cat "$scratch/lintian"
+! grep -E '^[EW]: ' "$scratch/lintian" >/dev/null || fail "lintian reports errors or warnings"
+
+# The maintainer is the builder's to name at configure time.
+other=$scratch/maintainer-build
+cmake --preset package -B "$other" -DBUILD_TESTING=OFF -DQUILLORN_MAINTAINER="A Packager <packager@example.net>" >/dev/null
+cmake --build "$other" >/dev/null
+(cd "$other" && cpack >/dev/null)
+[ "$(field "$other"/quillorn_*.deb Maintainer)" = "A Packager <packager@example.net>" ] ||
+    fail "QUILLORN_MAINTAINER does not reach the Maintainer field"
+
+# The installed program, run from a scratch root on the sample text.
 status=0
 "$root/usr/bin/quillorn" sample/harbour.txt >"$scratch/out" 2>"$scratch/err" || status=$?
 [ "$status" -eq 0 ] || fail "the installed program ended with status $status"
@@ -78,7 +115,6 @@ tr 'A-Z' 'a-z' <"$scratch/out" | cmp - "$scratch/groups" || fail "the installed 
 tr -cs 'A-Za-z' '\n' <sample/harbour.txt | LC_ALL=C sort -u >"$scratch/forms"
 tr -d '\r' <"$scratch/out" | LC_ALL=C sort | LC_ALL=C comm -23 - "$scratch/forms" >"$scratch/strange"
 [ ! -s "$scratch/strange" ] || fail "words the text does not hold: $(tr '\n' ' ' <"$scratch/strange")"
-build/release/quillorn sample/harbour.txt 2>/dev/null | cmp - "$scratch/out" ||
-    fail "the installed program writes other bytes than the one in build/release"
-cmp doc/quillorn.1 "$root/usr/share/man/man1/quillorn.1" || fail "the packaged manual page is not doc/quillorn.1"
+"$program" sample/harbour.txt 2>/dev/null | cmp - "$scratch/out" ||
+    fail "the installed program writes other bytes than the one in $build"
 echo "package: $deb, version $version, Depends '${depends}', installs and runs"

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# CI: the .deb and the source tarball come out byte-identical from two checkouts at different paths and on different file systems, one made as Windows makes it.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+. .ci/lib.sh
+
+need cmake ninja-build g++ dpkg-dev file git clang-format
+
+# The first checkout goes on another file system where there is one (tmpfs
+# lists a directory and sizes it otherwise than ext4 does).
+scratch=$(mktemp -d)
+other=$( { [ -d /dev/shm ] && [ -w /dev/shm ] && mktemp -d /dev/shm/quillorn.XXXXXX; } || mktemp -d)
+trap 'rm -rf "$scratch" "$other"' EXIT
+checkout_twice "$other" "$scratch"
+echo "checkouts: $checkout_one ($(stat -f -c %T "$checkout_one")), $checkout_two ($(stat -f -c %T "$checkout_two"))"
+echo "SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH ($(date -u -d "@$SOURCE_DATE_EPOCH" '+%F %T'))"
+
+# Under core.autocrlf=true every file still has the bytes of the other
+# checkout, so the CI scripts run there as they do here.
+diff -r --exclude=.git "$checkout_one" "$checkout_two" >/dev/null ||
+    { echo "a checkout with core.autocrlf=true has other bytes" >&2; exit 1; }
+(cd "$checkout_two" && bash .ci/steps/52-format.sh >/dev/null) ||
+    { echo "the CI scripts fail in a checkout with core.autocrlf=true" >&2; exit 1; }
+echo "core.autocrlf=true: the same bytes, and the CI scripts run"
+
+for checkout in "$checkout_one" "$checkout_two"; do
+    (
+        cd "$checkout"
+        cmake --preset package -DBUILD_TESTING=OFF >/dev/null
+        cmake --build --preset package >/dev/null
+        (cd build/package && cpack >/dev/null)
+        cmake --preset release >/dev/null
+        cmake --build build/release --target package_source >/dev/null
+    )
+done
+
+different=0
+for artefact in build/package/quillorn_1.00_amd64.deb build/release/quillorn-1.00.tar.gz; do
+    one=$checkout_one/$artefact two=$checkout_two/$artefact
+    if cmp "$one" "$two"; then
+        echo "reproducible: $artefact, $(wc -c <"$one") bytes, sha256 $(sha256sum "$one" | cut -c1-16)..."
+    else
+        echo "not reproducible: $artefact" >&2
+        different=1
+    fi
+done
+[ "$different" -eq 0 ]
