@@ -70,7 +70,7 @@ constexpr bool is_letter_bucket(unsigned b)
 constexpr unsigned PAIR_BUCKETS = BUCKETS * BUCKETS;
 
 // Runs this short are finished by insertion sort: a pass over the buckets would cost more.
-constexpr std::uint16_t SHORT_RUN = 24;
+constexpr std::uint16_t SHORT_RUN = 16;
 
 // Tables this long start with the two-byte pass: shorter ones leave most of its buckets empty.
 constexpr std::uint16_t PAIR_PASS_FROM = 256;
@@ -100,15 +100,19 @@ void insertion_sort(char** slots, std::uint16_t n, std::uint16_t depth)
     }
 }
 
-// Counts the words of each bucket, then sets next[b] to where bucket b begins
-// and end[b] to where it ends once the slots are distributed.
+// Counts the words of each bucket into size.
 template <unsigned B, class Key>
-void find_buckets(char* const* slots, std::uint16_t n, std::uint16_t* next, std::uint16_t* end, Key key)
+void count_buckets(char* const* slots, std::uint16_t n, std::uint16_t* size, Key key)
 {
     for (unsigned b = 0; b < B; ++b)
-        next[b] = 0;
+        size[b] = 0;
     for (std::uint16_t i = 0; i < n; ++i)
-        ++next[key(slots[i])];
+        ++size[key(slots[i])];
+}
+
+// Turns the sizes of the buckets into where each begins (next) and ends (end) once distributed.
+template <unsigned B> void place_buckets(std::uint16_t* next, std::uint16_t* end)
+{
     std::uint16_t begin = 0;
     for (unsigned b = 0; b < B; ++b) {
         const std::uint16_t size = next[b];
@@ -118,12 +122,15 @@ void find_buckets(char* const* slots, std::uint16_t n, std::uint16_t* next, std:
     }
 }
 
-// Moves the slots into their buckets in place. Each word taken from a slot
-// not yet settled goes to its bucket's next free slot, and the word found
-// there goes on in turn, until one belongs in the slot the cycle began at.
-template <unsigned B, class Key>
-void distribute(char** slots, std::uint16_t* next, const std::uint16_t* end, Key key)
+// Moves the slots into their buckets in place, in bucket order. Each word
+// taken from a slot not yet settled goes to its bucket's next free slot, and
+// the word found there goes on in turn, until one belongs in the slot the
+// cycle began at. A bucket is handed to finish as soon as it is whole, with
+// its first slot, its length and its number: later cycles never reach it.
+template <unsigned B, class Key, class Finish>
+void distribute(char** slots, std::uint16_t* next, const std::uint16_t* end, Key key, Finish finish)
 {
+    std::uint16_t begin = 0;
     for (unsigned b = 0; b < B; ++b) {
         while (next[b] < end[b]) {
             char* word = slots[next[b]];
@@ -134,6 +141,8 @@ void distribute(char** slots, std::uint16_t* next, const std::uint16_t* end, Key
             }
             slots[next[b]++] = word;
         }
+        finish(slots + begin, static_cast<std::uint16_t>(end[b] - begin), b);
+        begin = end[b];
     }
 }
 
@@ -151,7 +160,7 @@ void finish_bucket(char** slots, std::uint16_t n, unsigned b, std::uint16_t dept
         sort_array(slots, n, sizeof *slots, compare_entries);
 }
 
-// Distributes the words on the byte at depth and finishes each bucket, and
+// Distributes the words on the byte at depth, finishes each bucket, and
 // returns BUCKETS; unless every word falls in one bucket: then the slots stay
 // as they are and it returns that bucket.
 unsigned split_at(char** slots, std::uint16_t n, std::uint16_t depth)
@@ -159,16 +168,14 @@ unsigned split_at(char** slots, std::uint16_t n, std::uint16_t depth)
     std::uint16_t next[BUCKETS];
     std::uint16_t end[BUCKETS];
     const auto key = [depth](const char* word) { return bucket_at(word, depth); };
-    find_buckets<BUCKETS>(slots, n, next, end, key);
+    count_buckets<BUCKETS>(slots, n, next, key);
     const unsigned first = key(slots[0]);
-    if (end[first] - next[first] == n)
+    if (next[first] == n)
         return first;
-    distribute<BUCKETS>(slots, next, end, key);
-    std::uint16_t begin = 0;
-    for (unsigned b = 0; b < BUCKETS; ++b) {
-        finish_bucket(slots + begin, static_cast<std::uint16_t>(end[b] - begin), b, depth + 1);
-        begin = end[b];
-    }
+    place_buckets<BUCKETS>(next, end);
+    distribute<BUCKETS>(slots, next, end, key, [depth](char** bucket, std::uint16_t size, unsigned b) {
+        finish_bucket(bucket, size, b, static_cast<std::uint16_t>(depth + 1));
+    });
     return BUCKETS;
 }
 
@@ -201,13 +208,11 @@ void sort_pairs(char** slots, std::uint16_t n)
 {
     std::uint16_t next[PAIR_BUCKETS];
     std::uint16_t end[PAIR_BUCKETS];
-    find_buckets<PAIR_BUCKETS>(slots, n, next, end, pair_bucket);
-    distribute<PAIR_BUCKETS>(slots, next, end, pair_bucket);
-    std::uint16_t begin = 0;
-    for (unsigned p = 0; p < PAIR_BUCKETS; ++p) {
-        finish_bucket(slots + begin, static_cast<std::uint16_t>(end[p] - begin), deciding_bucket(p), 2);
-        begin = end[p];
-    }
+    count_buckets<PAIR_BUCKETS>(slots, n, next, pair_bucket);
+    place_buckets<PAIR_BUCKETS>(next, end);
+    distribute<PAIR_BUCKETS>(slots, next, end, pair_bucket, [](char** bucket, std::uint16_t size, unsigned p) {
+        finish_bucket(bucket, size, deciding_bucket(p), 2);
+    });
 }
 
 } // namespace
