@@ -76,12 +76,19 @@ separator_bytes=$((separator_mb * 1000000))
 # ---- measuring -------------------------------------------------------------
 
 # The programs measured, by name: quillorn, and the baseline when there is one.
+# Each runs from a copy in the scratch directory: how a file came to be written
+# (by the linker, by cp) changes how the kernel maps its pages at start-up,
+# and so its faults and resident memory; copies are all written alike.
 names=(quillorn)
-programs=("$program")
+cp "$program" "$work/quillorn"
+programs=("$work/quillorn")
 if [ -n "$baseline" ]; then
     names+=(baseline)
-    programs+=("$baseline")
+    cp "$baseline" "$work/baseline"
+    programs+=("$work/baseline")
 fi
+cp "$work/noop" "$work/noop.copy"
+noop=$work/noop.copy
 
 # hyperfine's medians in seconds, one line per command, in the order given.
 medians() {

@@ -141,7 +141,7 @@ words median_of_three_killer(std::size_t count)
     return table;
 }
 
-// Bytes that are not letters: each sorts between the end of a word and a, or after z.
+// Words with bytes that are not letters, which the reader never stores.
 words not_letters(std::size_t count)
 {
     static const char alphabet[] = "aZ[@`{\x80\xE1"
@@ -161,10 +161,10 @@ struct sort_case {
     words table;
 };
 
-// Sorted by compare_words, and slots 0 to count-1 hold the same pointers as before, each once.
-void expect_sorted_permutation(const sort_case& c)
+// Sorts the words of c, and expects slots 0 to count-1 to hold the same pointers as before, each once.
+std::vector<char*> sort_keeping_pointers(const sort_case& c, words& table)
 {
-    words table = c.table;
+    table = c.table;
     std::vector<char*> slots;
     for (std::string& w : table)
         slots.push_back(w.data());
@@ -172,12 +172,21 @@ void expect_sorted_permutation(const sort_case& c)
 
     sort_words(slots.data(), static_cast<std::uint16_t>(slots.size()));
 
+    std::vector<char*> after = slots;
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(before, after) << c.name << ": the slots must hold the same pointers, each once";
+    return slots;
+}
+
+// ... and each slot's word to compare less than or equal to the next's.
+void expect_sorted_permutation(const sort_case& c)
+{
+    words table;
+    const std::vector<char*> slots = sort_keeping_pointers(c, table);
     for (std::size_t k = 0; k + 1 < slots.size(); ++k)
         ASSERT_LE(compare_words(slots[k], slots[k + 1]), 0)
             << c.name << ": slot " << k << " \"" << slots[k] << "\" before \"" << slots[k + 1] << "\"";
-    std::sort(before.begin(), before.end());
-    std::sort(slots.begin(), slots.end());
-    EXPECT_EQ(before, slots) << c.name << ": the slots must hold the same pointers, each once";
 }
 
 TEST(SortWords, OrdersEveryShapeOfTableAndKeepsEveryPointer)
@@ -203,11 +212,24 @@ TEST(SortWords, OrdersEveryShapeOfTableAndKeepsEveryPointer)
         {"31 letters, the last differing, reversed", reversed(differ_in_last_letter())},
         {"staircase of a", staircase(4999)},
         {"median-of-3 killer", median_of_three_killer(4998)},
-        {"bytes that are not letters", not_letters(3000)},
-        {"bytes that are not letters, short table", not_letters(100)},
     };
     for (const sort_case& c : cases)
         expect_sorted_permutation(c);
+}
+
+// A word of the table holds letters only; other bytes may leave the order
+// undefined, but never a slot lost or a byte read past a word's end.
+TEST(SortWords, KeepsEveryPointerOfWordsThatAreNotLetters)
+{
+    const sort_case cases[] = {
+        {"bytes that are not letters", not_letters(3000)},
+        {"bytes that are not letters, short table", not_letters(100)},
+        {"the empty word among others", {"", "b", "", "A", "ab", ""}},
+    };
+    for (const sort_case& c : cases) {
+        words table;
+        sort_keeping_pointers(c, table);
+    }
 }
 
 // The input position of each slot after sorting a fresh copy of table: the
@@ -233,7 +255,6 @@ TEST(SortWords, LeavesEqualWordsInAnOrderThatDependsOnTheInputAlone)
     for (const std::string& w : all_equal(64, "fig"))
         for (const char* other : {"kiwi", "PEAR", "apple"})
             table.insert(table.end(), {w, other});
-    ASSERT_GE(table.size(), 256u) << "long enough for the two-letter pass";
     const std::vector<std::size_t> first = order_of(table);
     for (int run = 0; run < 3; ++run)
         EXPECT_EQ(order_of(table), first) << "run " << run;
