@@ -3,12 +3,14 @@
 # Every generator is its own (a fixed linear congruential sequence in awk), so
 # that every awk and every machine makes the same bytes.
 
+# rnd(): the next number of the sequence, from 0 to 1, for an awk program that sets seed.
+random_awk='function rnd() { seed = (seed * 16807) % 2147483647; return seed / 2147483647 }'
+
 # (a) A text of COUNT words drawn from a vocabulary of 1,200 with a skewed
 # frequency, so that most words repeat; a sixth are capitalised, a few in
 # capitals; blanks, commas, full stops and CR LF between them.
 make_text_words() {
-    awk -v count="$1" '
-        function rnd() { seed = (seed * 16807) % 2147483647; return seed / 2147483647 }
+    awk -v count="$1" "$random_awk"'
         BEGIN {
             seed = 12345
             letters = "abcdefghijklmnopqrstuvwxyz"
@@ -33,8 +35,7 @@ make_text_words() {
 # (b) COUNT words of 1 to 31 letters drawn at random, each letter in either
 # case, no two of them equal ignoring case; ten to a line.
 make_distinct_words() {
-    awk -v count="$1" '
-        function rnd() { seed = (seed * 16807) % 2147483647; return seed / 2147483647 }
+    awk -v count="$1" "$random_awk"'
         BEGIN {
             seed = 4242
             lower = "abcdefghijklmnopqrstuvwxyz"
