@@ -27,8 +27,9 @@ static_assert(FOLD.byte[unsigned{'a'}] == 'a' && FOLD.byte[0] == 0 && FOLD.byte[
 // The radix sort's bucket for a byte of a word: its low five bits. They give
 // the end of the word 0 and a letter its place in the alphabet, 1 to 26, in
 // either case, the order of compare_words. A word holds letters only, as the
-// reader stores them; any other byte still lands in one of the 32 buckets and
-// is compared where it lies, though not in order.
+// reader stores them; any other byte lands in one of the 32 buckets as well,
+// so that such a word is never lost or read past its end, though it may be
+// left out of order.
 constexpr unsigned END = 0;
 constexpr unsigned BUCKETS = 32;
 
@@ -108,7 +109,9 @@ void distribute(char** slots, std::uint16_t depth, std::uint16_t* next, const st
 // Sorts n words that agree, case ignored, in their first depth bytes, all of
 // them letters. While every word falls in the same bucket, the next byte is
 // taken in the same call, so a common word repeated many times costs one
-// count per letter and no stack.
+// count per letter and no stack. Each call deeper is a letter further into
+// the words, so there are at most 31 below this one, and each word is counted
+// and moved once a letter: no input makes the sort quadratic.
 void sort_from(char** slots, std::uint16_t n, std::uint16_t depth)
 {
     std::uint16_t next[BUCKETS];
