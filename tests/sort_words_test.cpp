@@ -1,4 +1,5 @@
 // sort_words over tables shaped to catch a radix sort's faults: every slot in order, every pointer kept.
+#include "support/run_program.h"
 #include "wordlist/wordlist.h"
 
 #include <gtest/gtest.h>
@@ -258,6 +259,22 @@ TEST(SortWords, LeavesEqualWordsInAnOrderThatDependsOnTheInputAlone)
     const std::vector<std::size_t> first = order_of(table);
     for (int run = 0; run < 3; ++run)
         EXPECT_EQ(order_of(table), first) << "run " << run;
+}
+
+// Which form of a group the program writes is the sort's choice. Pinned here
+// for a text long enough to be distributed into buckets rather than only
+// insertion sorted, it is checked on the program under test, a Windows build
+// too: a change of sort that changes these bytes says so in NEWS.md.
+TEST(SortWords, TheProgramWritesTheSameFormsOnEveryPlatform)
+{
+    run_options options;
+    options.input = "pear Fig PEAR kiwi fig apple Apple APPLE the The THE tHe the\n"
+                    "KIWI Pear fig FIG Kiwi tHE apple PEAR The apPle kiwI the fIg\n"
+                    "peAr THE Apple KIwi fig The pear APPLE the FIG kiwi The pEAR\n";
+    run_result r = run_program({"-q"}, options);
+    EXPECT_EQ(r.out, crlf("Apple\nfIg\nKIWI\npeAr\nThe\n"));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
 }
 
 TEST(SortWords, ChangesNothingInTheWords)
