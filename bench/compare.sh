@@ -1,29 +1,43 @@
 #!/usr/bin/env bash
-# Times quillorn side by side with true, cat, tr and the tr | sort pipeline, and prints the ratios it is held to.
+# Measures quillorn side by side with a static no-op, cat and an earlier build, and prints each target as a ratio.
 #
 #   bench/compare.sh [PROGRAM]        PROGRAM defaults to build/release/quillorn
 #
-# SHORT_ROUNDS (default 15) and ROUNDS (default 5) set how many times the
-# comparisons of short runs and of long runs are repeated; every ratio printed
-# is the median over the rounds of the ratio of medians within a round, so that
-# a burst of load on a shared machine spoils one round, not the result. SEPARATOR_MB (default 200) sets the size of the separator-only input.
-# WORK names a directory for the generated inputs (default: a fresh one under
-# /tmp, removed at the end). Nothing is installed: missing tools are named.
+# BASELINE names an earlier build, measured in the same hyperfine calls; the
+# "nothing gets worse" target needs it. ROUNDS (default 11) sets how often each
+# comparison is repeated: every ratio printed is the median over the rounds of
+# the ratio of the medians within a round, so that a burst of load on a shared
+# machine spoils one round, not the result. QUICK=1 takes 3 rounds and 50 MB
+# of separators, for a run of a minute or so. SEPARATOR_MB (default 200) sets
+# the size of input (d). WORK names a directory for the generated inputs
+# (default: a fresh one under /tmp, removed at the end). Nothing is installed:
+# missing tools are named.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/inputs.sh"
+
 program=$(realpath "${1:-$here/../build/release/quillorn}")
-rounds=${ROUNDS:-5}
-short_rounds=${SHORT_ROUNDS:-15}
-separator_mb=${SEPARATOR_MB:-200}
+baseline=${BASELINE:+$(realpath "$BASELINE")}
+if [ -n "${QUICK:-}" ]; then
+    rounds=${ROUNDS:-3}
+    separator_mb=${SEPARATOR_MB:-50}
+else
+    rounds=${ROUNDS:-11}
+    separator_mb=${SEPARATOR_MB:-200}
+fi
+samples=11 # runs of /usr/bin/time -v whose median is taken
 
 missing=()
 command -v hyperfine >/dev/null || missing+=("hyperfine (Debian package hyperfine)")
 [ -x /usr/bin/time ] && /usr/bin/time -v true >/dev/null 2>&1 || missing+=("/usr/bin/time -v (Debian package time)")
+command -v valgrind >/dev/null || missing+=("valgrind (Debian package valgrind)")
+command -v cc >/dev/null || missing+=("cc (Debian package gcc)")
 for tool in awk tr sort cat truncate sh; do
     command -v "$tool" >/dev/null || missing+=("$tool (Debian package coreutils or mawk)")
 done
 [ -x "$program" ] || missing+=("$program (build it: cmake --workflow --preset release)")
+[ -z "$baseline" ] || [ -x "$baseline" ] || missing+=("$baseline (BASELINE)")
 if [ ${#missing[@]} -gt 0 ]; then
     echo "compare.sh: missing:" >&2
     printf '  %s\n' "${missing[@]}" >&2
@@ -38,77 +52,43 @@ else
     trap 'rm -rf "$work"' EXIT
 fi
 
-# ---- inputs ----------------------------------------------------------------
-
-# A text of COUNT words drawn from a vocabulary of 1,200 with a skewed frequency,
-# so that most words repeat; a sixth are capitalised, a few in capitals. The
-# generator is its own, so that every awk and every machine makes the same bytes.
-make_words() {
-    awk -v count="$1" '
-        function rnd() { seed = (seed * 16807) % 2147483647; return seed / 2147483647 }
-        BEGIN {
-            seed = 12345
-            letters = "abcdefghijklmnopqrstuvwxyz"
-            vocabulary = 1200
-            for (i = 0; i < vocabulary; i++) {
-                length_ = 3 + int(rnd() * 9)
-                w = ""
-                for (j = 0; j < length_; j++) w = w substr(letters, 1 + int(rnd() * 26), 1)
-                word[i] = w
-            }
-            for (k = 0; k < count; k++) {
-                w = word[int(vocabulary * rnd() * rnd() * rnd())]
-                r = rnd()
-                if (r < 0.15) w = toupper(substr(w, 1, 1)) substr(w, 2)
-                else if (r < 0.18) w = toupper(w)
-                s = rnd()
-                printf "%s%s", w, (s < 0.80 ? " " : s < 0.90 ? ", " : s < 0.97 ? ". " : ".\r\n")
-            }
-        }'
-}
-
-# FILE of SIZE bytes of digits, punctuation, blanks and CR LF, with no letter at all.
-make_separators() {
-    local file=$1 size=$2 chunk="$work/separators.chunk"
-    if [ ! -s "$chunk" ]; then
-        awk 'BEGIN {
-            alphabet = "0123456789 .,;:!?-()\047\"\t #%&*+/<=>[]_{|}~"
-            seed = 99
-            for (line = 0; line < 14564; line++) {
-                text = ""
-                for (i = 0; i < 70; i++) {
-                    seed = (seed * 16807) % 2147483647
-                    text = text substr(alphabet, 1 + seed % length(alphabet), 1)
-                }
-                printf "%s\r\n", text
-            }
-        }' >"$chunk"
-    fi
-    local chunk_size
-    chunk_size=$(wc -c <"$chunk")
-    for ((i = 0; i * chunk_size < size; i++)); do cat "$chunk"; done >"$file"
-    truncate -s "$size" "$file"
-}
-
-word_counts=(625 1250 2500 4999)
-separator_sizes=()
-for mb in $((separator_mb / 8)) $((separator_mb / 4)) $((separator_mb / 2)) "$separator_mb"; do
-    separator_sizes+=($((mb * 1000000)))
-done
+# The honest floor: a program that starts and ends, linked statically, as the release build is.
+noop=$work/noop
+printf 'int main(void) { return 0; }\n' >"$work/noop.c"
+if ! cc -O2 -static -o "$noop" "$work/noop.c" 2>"$work/noop.err"; then
+    echo "compare.sh: cc can't link a static program (Debian package libc6-dev):" >&2
+    cat "$work/noop.err" >&2
+    exit 1
+fi
 
 echo "generating inputs in $work"
-for n in "${word_counts[@]}"; do
-    [ -s "$work/words-$n.txt" ] || make_words "$n" >"$work/words-$n.txt"
-done
-: >"$work/empty.txt"
-for size in "${separator_sizes[@]}"; do
-    [ -s "$work/separators-$size.txt" ] || make_separators "$work/separators-$size.txt" "$size"
-done
-words="$work/words-4999.txt"
-separators="$work/separators-${separator_sizes[3]}.txt"
-separator_bytes=${separator_sizes[3]}
+text=$work/a-text.txt
+distinct=$work/b-distinct.txt
+empty=$work/c-empty.txt
+separators=$work/d-separators.txt
+separator_bytes=$((separator_mb * 1000000))
+[ -s "$text" ] || make_text_words 4999 >"$text"
+[ -s "$distinct" ] || make_distinct_words 4999 >"$distinct"
+: >"$empty"
+[ -f "$separators" ] && [ "$(wc -c <"$separators")" -eq "$separator_bytes" ] ||
+    make_separators "$separators" "$separator_bytes" "$work"
 
 # ---- measuring -------------------------------------------------------------
+
+# The programs measured, by name: quillorn, and the baseline when there is one.
+# Each runs from a copy in the scratch directory: how a file came to be written
+# (by the linker, by cp) changes how the kernel maps its pages at start-up,
+# and so its faults and resident memory; copies are all written alike.
+names=(quillorn)
+cp "$program" "$work/quillorn"
+programs=("$work/quillorn")
+if [ -n "$baseline" ]; then
+    names+=(baseline)
+    cp "$baseline" "$work/baseline"
+    programs+=("$work/baseline")
+fi
+cp "$work/noop" "$work/noop.copy"
+noop=$work/noop.copy
 
 # hyperfine's medians in seconds, one line per command, in the order given.
 medians() {
@@ -122,112 +102,138 @@ median() {
     sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-ms() { awk -v s="$1" 'BEGIN { printf "%.3f ms", s * 1000 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 verdict() { awk -v v="$1" -v op="$2" -v t="$3" 'BEGIN { ok = op == "<=" ? v <= t : v >= t; print ok ? "met" : "NOT met" }'; }
+thousands() { printf "%'d" "$1" 2>/dev/null || echo "$1"; }
 
-pipeline="LC_ALL=C tr -cs 'A-Za-z' '\\n' < $words | LC_ALL=C sort -f -u"
-
-echo
-echo "== 1. a run over $(wc -c <"$words") bytes of 4,999 words, file operand, output to a file"
-: >"$work/target1.rounds"
-for ((r = 1; r <= short_rounds; r++)); do
-    mapfile -t m < <(medians -N --warmup 20 --runs 100 --output "$work/out.txt" \
-        -n true true \
-        -n quillorn "$program $words" \
-        -n pipeline "sh -c \"$pipeline\"")
-    echo "round $r: true $(ms "${m[0]}"), quillorn $(ms "${m[1]}"), pipeline $(ms "${m[2]}"):" \
-        "quillorn/true $(ratio "${m[1]}" "${m[0]}"), quillorn/pipeline $(ratio "${m[1]}" "${m[2]}")"
-    echo "$(ratio "${m[1]}" "${m[0]}") $(ratio "${m[1]}" "${m[2]}")" >>"$work/target1.rounds"
-done
-to_true=$(awk '{ print $1 }' "$work/target1.rounds" | median)
-to_pipeline=$(awk '{ print $2 }' "$work/target1.rounds" | median)
-echo "median over $short_rounds rounds: quillorn/true $to_true (target <= 2.0: $(verdict "$to_true" "<=" 2.0))," \
-    "quillorn/pipeline $to_pipeline (target <= 0.25: $(verdict "$to_pipeline" "<=" 0.25))"
-
-echo
-echo "== 2. $separator_bytes bytes of separators only, read to the end"
-: >"$work/target2.rounds"
-for ((r = 1; r <= rounds; r++)); do
-    mapfile -t m < <(medians -N --warmup 2 --runs 10 \
-        -n cat "cat $separators" \
-        -n quillorn "$program $separators" \
-        -n tr "sh -c \"LC_ALL=C tr -cs 'A-Za-z' '\\n' < $separators\"" \
-        -n pipe-cat "sh -c \"cat $separators | cat\"" \
-        -n pipe-quillorn "sh -c \"cat $separators | $program\"" \
-        -n pipe-tr "sh -c \"cat $separators | LC_ALL=C tr -cs 'A-Za-z' '\\n'\"")
-    gbs() { awk -v b="$separator_bytes" -v s="$1" 'BEGIN { printf "%.2f", b / s / 1e9 }'; }
-    echo "round $r: file: cat $(gbs "${m[0]}") GB/s, quillorn $(gbs "${m[1]}") GB/s, tr $(gbs "${m[2]}") GB/s;" \
-        "pipe: cat | cat $(gbs "${m[3]}") GB/s, cat | quillorn $(gbs "${m[4]}") GB/s, cat | tr $(gbs "${m[5]}") GB/s"
-    echo "$(gbs "${m[1]}") $(ratio "${m[2]}" "${m[1]}") $(gbs "${m[4]}") $(ratio "${m[5]}" "${m[4]}") $(gbs "${m[3]}")" \
-        >>"$work/target2.rounds"
-done
-column_median() { awk -v c="$1" '{ print $c }' "$work/target2.rounds" | median; }
-file_gbs=$(column_median 1)
-file_vs_tr=$(column_median 2)
-pipe_gbs=$(column_median 3)
-pipe_vs_tr=$(column_median 4)
-pipe_floor=$(column_median 5)
-echo "median over $rounds rounds:"
-echo "  file operand: $file_gbs GB/s (target >= 2: $(verdict "$file_gbs" ">=" 2)), $file_vs_tr times tr -cs (target >= 3: $(verdict "$file_vs_tr" ">=" 3))"
-echo "  through a pipe: $pipe_gbs GB/s (target >= 2: $(verdict "$pipe_gbs" ">=" 2)), $pipe_vs_tr times tr -cs (target >= 3: $(verdict "$pipe_vs_tr" ">=" 3));" \
-    "the pipe itself (cat | cat) carries $pipe_floor GB/s"
-
-echo
-echo "== 3. peak resident memory (/usr/bin/time -v), target under 2 MiB (2048 KiB)"
-peak() {
-    /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ { print $2 }'
+# rounds_of FILE: the median of each column of FILE, one line of medians.
+rounds_of() {
+    local columns c line=""
+    columns=$(awk 'NR == 1 { print NF }' "$1")
+    for ((c = 1; c <= columns; c++)); do line+="$(awk -v c="$c" '{ print $c }' "$1" | median) "; done
+    echo "$line"
 }
-for n in "${word_counts[@]}"; do
-    echo "  $n words, file operand: $(peak "$program" "$work/words-$n.txt") KiB"
-done
-for size in "${separator_sizes[@]}"; do
-    echo "  $size bytes of separators, file operand: $(peak "$program" "$work/separators-$size.txt") KiB"
-done
-pipe_peak=$(cat "$separators" | /usr/bin/time -v "$program" 2>&1 >/dev/null |
-    awk -F': ' '/Maximum resident set size/ { print $2 }')
-echo "  $separator_bytes bytes of separators, through a pipe: $pipe_peak KiB"
-echo "  (true, for scale: $(peak true) KiB)"
+
+# startup_target LABEL FILE: each program's time over the no-op's, one hyperfine call per round.
+startup_target() {
+    local label=$1 file=$2 rounds_file="$work/$1.rounds" r i
+    : >"$rounds_file"
+    for ((r = 1; r <= rounds; r++)); do
+        local runs=(-n no-op "$noop")
+        for i in "${!names[@]}"; do runs+=(-n "${names[$i]}" "${programs[$i]} $file"); done
+        mapfile -t m < <(medians -N --warmup 20 --runs 100 --output "$work/out.txt" "${runs[@]}")
+        local line=""
+        for i in "${!names[@]}"; do line+="$(ratio "${m[$((i + 1))]}" "${m[0]}") "; done
+        echo "$line" >>"$rounds_file"
+    done
+    rounds_of "$rounds_file"
+}
+
+# instructions LABEL FILE: each program's count on FILE, in the order of names.
+instructions() {
+    local i line=""
+    for i in "${!names[@]}"; do line+="$(count_instructions "${programs[$i]}" "$2") "; done
+    echo "$line"
+}
+
+# report TARGET LABEL TIME-LIMIT INSTRUCTION-LIMIT: prints the target's line from the figures.
+report_startup() {
+    local target=$1 what=$2 limit=$3 instruction_limit=$4 file=$5
+    local -a times counts
+    read -r -a times <<<"$(startup_target "$target" "$file")"
+    read -r -a counts <<<"$(instructions "$target" "$file")"
+    echo "$target. $what"
+    echo "   quillorn: ${times[0]} x the static no-op (target <= $limit: $(verdict "${times[0]}" "<=" "$limit"))"
+    if [ -n "$instruction_limit" ]; then
+        echo "   quillorn: $(thousands "${counts[0]}") instructions (target <= $(thousands "$instruction_limit"):" \
+            "$(verdict "${counts[0]}" "<=" "$instruction_limit"))"
+    else
+        echo "   quillorn: $(thousands "${counts[0]}") instructions"
+    fi
+    [ -z "$baseline" ] || echo "   baseline: ${times[1]} x the static no-op, $(thousands "${counts[1]}") instructions"
+}
 
 echo
-echo "== 4. growth: time against input bytes, and against words kept"
-: >"$work/bytes.rounds"
+echo "Each figure is the median over $rounds rounds of a ratio of medians measured side by side in one hyperfine call."
+echo
+report_startup 1 "(a) $(wc -c <"$text") bytes, 4,999 words of a text, file operand, output to a file" 1.8 1200000 "$text"
+report_startup 2 "(b) 4,999 different words of 1 to 31 letters, mixed case" 2.4 1300000 "$distinct"
+report_startup 3 "(c) an empty file" 1.05 "" "$empty"
+
+echo "4. (d) $separator_bytes bytes of separators only, file operand: throughput against cat FILE > /dev/null"
+: >"$work/4.rounds"
 for ((r = 1; r <= rounds; r++)); do
-    runs=()
-    for size in "${separator_sizes[@]}"; do runs+=(-n "$size" "$program $work/separators-$size.txt"); done
+    runs=(-n cat "cat $separators")
+    for i in "${!names[@]}"; do runs+=(-n "${names[$i]}" "${programs[$i]} $separators"); done
     mapfile -t m < <(medians -N --warmup 2 --runs 10 "${runs[@]}")
-    echo "${m[*]}" >>"$work/bytes.rounds"
-done
-echo "  separators only, file operand (median of $rounds rounds):"
-for i in "${!separator_sizes[@]}"; do
-    t=$(awk -v c=$((i + 1)) '{ print $c }' "$work/bytes.rounds" | median)
-    awk -v b="${separator_sizes[$i]}" -v s="$t" \
-        'BEGIN { printf "  %10d bytes: %8.2f ms, %.3f ns per byte\n", b, s * 1000, s * 1e9 / b }'
-done
-
-# The words' own cost is what a run takes beyond a run on an empty file.
-: >"$work/words.rounds"
-for ((r = 1; r <= short_rounds; r++)); do
-    runs=(-n empty "$program $work/empty.txt")
-    for n in "${word_counts[@]}"; do runs+=(-n "$n" "$program $work/words-$n.txt"); done
-    mapfile -t m < <(medians -N --warmup 20 --runs 100 --output "$work/out.txt" "${runs[@]}")
     line=""
-    for i in "${!word_counts[@]}"; do line+="$(awk -v a="${m[$((i + 1))]}" -v e="${m[0]}" 'BEGIN { print a - e }') "; done
-    echo "$line" >>"$work/words.rounds"
+    for i in "${!names[@]}"; do line+="$(ratio "${m[0]}" "${m[$((i + 1))]}") "; done
+    echo "$line" >>"$work/4.rounds"
 done
-echo "  words, file operand, time beyond a run on an empty file (median of $short_rounds rounds):"
-for i in "${!word_counts[@]}"; do
-    d=$(awk -v c=$((i + 1)) '{ print $c }' "$work/words.rounds" | median)
-    awk -v n="${word_counts[$i]}" -v d="$d" \
-        'BEGIN { printf "  %10d words: %8.3f ms, %6.1f ns per n log2 n\n", n, d * 1000, d * 1e9 / (n * log(n) / log(2)) }'
-done
+read -r -a to_cat <<<"$(rounds_of "$work/4.rounds")"
+echo "   quillorn: ${to_cat[0]} x the throughput of cat (target >= 0.8: $(verdict "${to_cat[0]}" ">=" 0.8))"
+[ -z "$baseline" ] || echo "   baseline: ${to_cat[1]} x the throughput of cat"
 
-# In one process, with no start-up to subtract, the micro-benchmarks fit the growth directly.
-bench_program=${BENCH_PROGRAM:-$here/../build/bench/bench/quillorn_bench}
-if [ -x "$bench_program" ]; then
-    echo "  micro-benchmarks ($bench_program), fitted by Google Benchmark:"
-    "$bench_program" --benchmark_filter='sort_words_table|scan_separators|scan_text' 2>/dev/null |
-        awk '/^(sort_words_table|scan_separators|scan_text)/ { print "  " $0 }'
+# ---- nothing gets worse ----------------------------------------------------
+
+echo "5. nothing gets worse: peak resident memory and minor page faults (/usr/bin/time -v, median of $samples runs)"
+
+# resources PROGRAM-AND-ARGS...: "peak-KiB minor-faults", the medians over the samples.
+resources() {
+    local s
+    : >"$work/resources"
+    for ((s = 0; s < samples; s++)); do
+        /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '
+            /Maximum resident set size/ { rss = $2 }
+            /Minor \(reclaiming a frame\) page faults/ { faults = $2 }
+            END { print rss, faults }' >>"$work/resources"
+    done
+    echo "$(awk '{ print $1 }' "$work/resources" | median) $(awk '{ print $2 }' "$work/resources" | median)"
+}
+
+worse=0
+for input in "(a) $text" "(b) $distinct" "(c) $empty" "(d) $separators" "(d) through a pipe"; do
+    label=${input%% *}
+    file=${input#* }
+    line="   $label"
+    [ "$file" = "through a pipe" ] && line+=" through a pipe"
+    for i in "${!names[@]}"; do
+        if [ "$file" = "through a pipe" ]; then
+            read -r rss faults <<<"$(resources sh -c "cat $separators | ${programs[$i]}")"
+        else
+            read -r rss faults <<<"$(resources "${programs[$i]}" "$file")"
+        fi
+        line+=" ${names[$i]} $rss KiB, $faults faults;"
+        if [ "$i" -eq 0 ]; then
+            new_rss=$rss new_faults=$faults
+        elif [ "$new_rss" -gt "$rss" ] || [ "$new_faults" -gt "$faults" ]; then
+            line+=" HIGHER"
+            worse=1
+        fi
+    done
+    echo "$line"
+done
+echo "   (the no-op, for scale: $(resources "$noop" | awk '{ print $1 " KiB, " $2 " faults" }'))"
+
+# The pipe: throughput through cat FILE | quillorn, beside cat FILE | cat and the tr filter.
+: >"$work/pipe.rounds"
+for ((r = 1; r <= rounds; r++)); do
+    runs=(-n pipe-cat "sh -c \"cat $separators | cat\"")
+    for i in "${!names[@]}"; do runs+=(-n "pipe-${names[$i]}" "sh -c \"cat $separators | ${programs[$i]}\""); done
+    runs+=(-n pipe-tr "sh -c \"cat $separators | LC_ALL=C tr -cs 'A-Za-z' '\\n'\"")
+    mapfile -t m < <(medians -N --warmup 2 --runs 10 "${runs[@]}")
+    line="$(awk -v b="$separator_bytes" -v s="${m[1]}" 'BEGIN { printf "%.2f", b / s / 1e9 }') "
+    line+="$(ratio "${m[0]}" "${m[1]}") $(ratio "${m[${#names[@]} + 1]}" "${m[1]}")"
+    [ -z "$baseline" ] || line+=" $(ratio "${m[2]}" "${m[1]}")"
+    echo "$line" >>"$work/pipe.rounds"
+done
+read -r -a pipe <<<"$(rounds_of "$work/pipe.rounds")"
+echo "   through a pipe: quillorn ${pipe[0]} GB/s, ${pipe[1]} x the throughput of cat | cat, ${pipe[2]} x that of cat | tr -cs"
+if [ -n "$baseline" ]; then
+    echo "   through a pipe: quillorn ${pipe[3]} x the throughput of the baseline (no lower, within 5 %:" \
+        "$(verdict "${pipe[3]}" ">=" 0.95))"
+    awk -v p="${pipe[3]}" 'BEGIN { exit !(p < 0.95) }' && worse=1
+    echo "   target 5: $([ "$worse" -eq 0 ] && echo "met" || echo "NOT met")"
 else
-    echo "  (no micro-benchmarks at $bench_program: cmake --preset bench && cmake --build --preset bench, or set BENCH_PROGRAM)"
+    echo "   (set BASELINE to an earlier build to compare memory, faults and the pipe against it)"
 fi

@@ -5,8 +5,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,27 @@ std::vector<std::string> text_words(std::size_t count)
             for (char& ch : w)
                 ch = static_cast<char>(ch - 0x20);
         words.push_back(w);
+    }
+    return words;
+}
+
+// count different words of 1 to 31 letters, each letter in either case: the
+// sort's hardest table, where no word settles early as part of a group.
+std::vector<std::string> distinct_words(std::size_t count)
+{
+    lcg rng{4242};
+    std::vector<std::string> words;
+    std::set<std::string> seen;
+    while (words.size() < count) {
+        std::string w;
+        std::string folded;
+        for (std::size_t n = 1 + rng.next() % 31; n > 0; --n) {
+            const char c = static_cast<char>('a' + rng.next() % 26);
+            w += rng.next() % 2 != 0 ? static_cast<char>(c - 0x20) : c;
+            folded += c;
+        }
+        if (seen.insert(folded).second)
+            words.push_back(w);
     }
     return words;
 }
@@ -125,10 +148,9 @@ void compare_words_equal(benchmark::State& state)
 BENCHMARK(compare_words_equal);
 
 // The table is refilled in input order before each sort; the copy is a small part of the time.
-void sort_words_table(benchmark::State& state)
+void sort_table(benchmark::State& state, std::vector<std::string> words)
 {
-    const std::size_t n = static_cast<std::size_t>(state.range(0));
-    std::vector<std::string> words = text_words(n);
+    const std::size_t n = words.size();
     std::vector<char*> input;
     for (std::string& w : words)
         input.push_back(w.data());
@@ -140,7 +162,20 @@ void sort_words_table(benchmark::State& state)
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(sort_words_table)->Arg(625)->Arg(1250)->Arg(2500)->Arg(4999)->Complexity(benchmark::oNLogN);
+
+// sort_words of the words of a text, most of them repeats.
+void sort_words_table(benchmark::State& state)
+{
+    sort_table(state, text_words(static_cast<std::size_t>(state.range(0))));
+}
+BENCHMARK(sort_words_table)->Arg(625)->Arg(1250)->Arg(2500)->Arg(4999)->Complexity(benchmark::oN);
+
+// sort_words of words no two of which are equal ignoring case.
+void sort_words_distinct(benchmark::State& state)
+{
+    sort_table(state, distinct_words(static_cast<std::size_t>(state.range(0))));
+}
+BENCHMARK(sort_words_distinct)->Arg(625)->Arg(1250)->Arg(2500)->Arg(4999)->Complexity(benchmark::oN);
 
 // read_words over separators only: nothing is stored, so the run can repeat.
 void scan_separators(benchmark::State& state)

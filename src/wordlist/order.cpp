@@ -1,8 +1,6 @@
 // Case-insensitive word order and the sort of the table.
 #include "wordlist.h"
 
-#include "../platform/sort.h"
-
 namespace {
 
 struct fold_table {
@@ -18,13 +16,120 @@ constexpr fold_table make_fold_table()
     return t;
 }
 
-// Folding by table lookup has no branch; the sort spends most of its time here.
+// Folding by table lookup has no branch; the comparison loop spends its time here.
 constexpr fold_table FOLD = make_fold_table();
 
 // The indexes are unsigned: clang warns of a char subscript.
 static_assert(FOLD.byte[unsigned{'A'}] == 'a' && FOLD.byte[unsigned{'Z'}] == 'z'
               && FOLD.byte[unsigned{'@'}] == '@' && FOLD.byte[unsigned{'['}] == '[');
 static_assert(FOLD.byte[unsigned{'a'}] == 'a' && FOLD.byte[0] == 0 && FOLD.byte[0xC1] == 0xC1);
+
+// The radix sort's bucket for a byte of a word: its low five bits. They give
+// the end of the word 0 and a letter its place in the alphabet, 1 to 26, in
+// either case, the order of compare_words. A word holds letters only, as the
+// reader stores them; any other byte lands in one of the 32 buckets as well,
+// so that such a word is never lost or read past its end, though it may be
+// left out of order.
+constexpr unsigned END = 0;
+constexpr unsigned BUCKETS = 32;
+
+static_assert(('A' & 31u) == 1 && ('a' & 31u) == 1 && ('Z' & 31u) == 26 && ('z' & 31u) == 26);
+
+// Runs this short are finished by insertion sort: a pass over the buckets would cost more.
+constexpr std::uint16_t SHORT_RUN = 16;
+
+unsigned bucket_at(const char* word, std::uint16_t depth)
+{
+    return static_cast<unsigned char>(word[depth]) & (BUCKETS - 1);
+}
+
+// Sorts n words that agree, case ignored, in their first depth bytes, all of
+// them letters: the comparison starts after them. Stable: a word moves only
+// past words that order after it.
+void insertion_sort(char** slots, std::uint16_t n, std::uint16_t depth)
+{
+    for (std::uint16_t p = 1; p < n; ++p) {
+        char* word = slots[p];
+        std::uint16_t q = p;
+        for (; q > 0 && compare_words(word + depth, slots[q - 1] + depth) < 0; --q)
+            slots[q] = slots[q - 1];
+        slots[q] = word;
+    }
+}
+
+// Counts the words of each bucket at depth into size.
+void count_buckets(char* const* slots, std::uint16_t n, std::uint16_t depth, std::uint16_t* size)
+{
+    for (unsigned b = 0; b < BUCKETS; ++b)
+        size[b] = 0;
+    for (std::uint16_t i = 0; i < n; ++i)
+        ++size[bucket_at(slots[i], depth)];
+}
+
+// Turns the sizes of the buckets into where each begins (next) and ends (end) once distributed.
+void place_buckets(std::uint16_t* next, std::uint16_t* end)
+{
+    std::uint16_t begin = 0;
+    for (unsigned b = 0; b < BUCKETS; ++b) {
+        const std::uint16_t size = next[b];
+        next[b] = begin;
+        begin = static_cast<std::uint16_t>(begin + size);
+        end[b] = begin;
+    }
+}
+
+void sort_from(char** slots, std::uint16_t n, std::uint16_t depth);
+
+// Moves the slots into their buckets at depth in place, in bucket order. Each
+// word taken from a slot not yet settled goes to its bucket's next free slot,
+// and the word found there goes on in turn, until one belongs in the slot the
+// cycle began at. A bucket is sorted on the next byte as soon as it is whole,
+// since later cycles never reach it; words that ended at depth are all equal.
+void distribute(char** slots, std::uint16_t depth, std::uint16_t* next, const std::uint16_t* end)
+{
+    std::uint16_t begin = 0;
+    for (unsigned b = 0; b < BUCKETS; ++b) {
+        while (next[b] < end[b]) {
+            char* word = slots[next[b]];
+            for (unsigned k = bucket_at(word, depth); k != b; k = bucket_at(word, depth)) {
+                char* displaced = slots[next[k]];
+                slots[next[k]++] = word;
+                word = displaced;
+            }
+            slots[next[b]++] = word;
+        }
+        if (b != END && end[b] - begin > 1)
+            sort_from(slots + begin,
+                      static_cast<std::uint16_t>(end[b] - begin),
+                      static_cast<std::uint16_t>(depth + 1));
+        begin = end[b];
+    }
+}
+
+// Sorts n words that agree, case ignored, in their first depth bytes, all of
+// them letters. While every word falls in the same bucket, the next byte is
+// taken in the same call, so a common word repeated many times costs one
+// count per letter and no stack. Each call deeper is a letter further into
+// the words, so there are at most 31 below this one, and each word is counted
+// and moved once a letter: no input makes the sort quadratic.
+void sort_from(char** slots, std::uint16_t n, std::uint16_t depth)
+{
+    std::uint16_t next[BUCKETS];
+    std::uint16_t end[BUCKETS];
+    for (; n > SHORT_RUN; ++depth) {
+        count_buckets(slots, n, depth, next);
+        const unsigned first = bucket_at(slots[0], depth);
+        if (next[first] != n) {
+            place_buckets(next, end);
+            distribute(slots, depth, next, end);
+            return;
+        }
+        // All of them ended here: they are equal.
+        if (first == END)
+            return;
+    }
+    insertion_sort(slots, n, depth);
+}
 
 } // namespace
 
@@ -50,5 +155,5 @@ std::int16_t compare_entries(const void* a, const void* b)
 
 void sort_words(char** slots, std::uint16_t count)
 {
-    sort_array(slots, count, sizeof *slots, compare_entries);
+    sort_from(slots, count, 0);
 }

@@ -1,0 +1,98 @@
+# Sourced by the benchmark scripts: the inputs they measure on, and the instruction count of one run.
+#
+# Every generator is its own (a fixed linear congruential sequence in awk), so
+# that every awk and every machine makes the same bytes.
+
+# rnd(): the next number of the sequence, from 0 to 1, for an awk program that sets seed.
+random_awk='function rnd() { seed = (seed * 16807) % 2147483647; return seed / 2147483647 }'
+
+# (a) A text of COUNT words drawn from a vocabulary of 1,200 with a skewed
+# frequency, so that most words repeat; a sixth are capitalised, a few in
+# capitals; blanks, commas, full stops and CR LF between them.
+make_text_words() {
+    awk -v count="$1" "$random_awk"'
+        BEGIN {
+            seed = 12345
+            letters = "abcdefghijklmnopqrstuvwxyz"
+            vocabulary = 1200
+            for (i = 0; i < vocabulary; i++) {
+                length_ = 3 + int(rnd() * 9)
+                w = ""
+                for (j = 0; j < length_; j++) w = w substr(letters, 1 + int(rnd() * 26), 1)
+                word[i] = w
+            }
+            for (k = 0; k < count; k++) {
+                w = word[int(vocabulary * rnd() * rnd() * rnd())]
+                r = rnd()
+                if (r < 0.15) w = toupper(substr(w, 1, 1)) substr(w, 2)
+                else if (r < 0.18) w = toupper(w)
+                s = rnd()
+                printf "%s%s", w, (s < 0.80 ? " " : s < 0.90 ? ", " : s < 0.97 ? ". " : ".\r\n")
+            }
+        }'
+}
+
+# (b) COUNT words of 1 to 31 letters drawn at random, each letter in either
+# case, no two of them equal ignoring case; ten to a line.
+make_distinct_words() {
+    awk -v count="$1" "$random_awk"'
+        BEGIN {
+            seed = 4242
+            lower = "abcdefghijklmnopqrstuvwxyz"
+            upper = "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+            while (k < count) {
+                n = 1 + int(rnd() * 31)
+                w = ""
+                for (j = 0; j < n; j++) {
+                    c = 1 + int(rnd() * 26)
+                    w = w substr(rnd() < 0.5 ? lower : upper, c, 1)
+                }
+                if (tolower(w) in seen) continue
+                seen[tolower(w)] = 1
+                k++
+                printf "%s%s", w, (k % 10 == 0 ? "\r\n" : " ")
+            }
+        }'
+}
+
+# (d) FILE of SIZE bytes of digits, punctuation, blanks and CR LF, with no
+# letter at all: a chunk of about 1 MB, made once in SCRATCH, repeated.
+make_separators() {
+    local file=$1 size=$2 chunk="$3/separators.chunk"
+    if [ ! -s "$chunk" ]; then
+        awk 'BEGIN {
+            alphabet = "0123456789 .,;:!?-()\047\"\t #%&*+/<=>[]_{|}~"
+            seed = 99
+            for (line = 0; line < 14564; line++) {
+                text = ""
+                for (i = 0; i < 70; i++) {
+                    seed = (seed * 16807) % 2147483647
+                    text = text substr(alphabet, 1 + seed % length(alphabet), 1)
+                }
+                printf "%s\r\n", text
+            }
+        }' >"$chunk"
+    fi
+    local chunk_size i
+    chunk_size=$(wc -c <"$chunk")
+    for ((i = 0; i * chunk_size < size; i++)); do cat "$chunk"; done >"$file"
+    truncate -s "$size" "$file"
+}
+
+# The instructions that one run of PROGRAM on FILE executes, as cachegrind
+# counts them. The run gets an empty environment, whose size would otherwise
+# change the count of start-up; its output goes to /dev/null. A run that
+# fails is reported, and gives no count.
+count_instructions() {
+    local program=$1 file=$2 out status=0
+    out=$(mktemp)
+    env -i valgrind --tool=cachegrind --cache-sim=no --cachegrind-out-file="$out" --log-file=/dev/null \
+        "$program" "$file" >/dev/null 2>&1 || status=$?
+    if [ "$status" -ne 0 ]; then
+        echo "count_instructions: $program $file ended with status $status" >&2
+        rm -f "$out"
+        return 1
+    fi
+    awk '/^summary:/ { print $2 }' "$out"
+    rm -f "$out"
+}

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Counts the instructions of runs (a) and (b) and holds them to the counts recorded in bench/instructions.txt.
+#
+#   bench/instructions.sh [PROGRAM]            fails when a count is more than 10 % over its record
+#   bench/instructions.sh --record [PROGRAM]   records the counts of PROGRAM instead
+#
+# PROGRAM defaults to build/release/quillorn. (a) is a text of 4,999 words,
+# mostly repeats; (b) 4,999 different words of 1 to 31 letters (bench/inputs.sh
+# makes both). Instruction counts are exact and repeatable, unlike the clock,
+# so a rise beyond the allowance is the program's own doing.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/inputs.sh"
+
+record=0
+if [ "${1:-}" = --record ]; then
+    record=1
+    shift
+fi
+program=$(realpath "${1:-$here/../build/release/quillorn}")
+recorded=$here/instructions.txt
+allowance=10 # per cent over the record that still passes
+
+missing=()
+command -v valgrind >/dev/null || missing+=("valgrind (Debian package valgrind)")
+[ -x "$program" ] || missing+=("$program (build it: cmake --workflow --preset release)")
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "instructions.sh: missing:" >&2
+    printf '  %s\n' "${missing[@]}" >&2
+    exit 1
+fi
+
+work=$(mktemp -d /tmp/quillorn-instructions.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+make_text_words 4999 >"$work/a"
+make_distinct_words 4999 >"$work/b"
+
+if [ "$record" -eq 1 ]; then
+    {
+        echo "# Instructions of one run of the release build on each input, as bench/instructions.sh counts"
+        echo "# them (cachegrind --cache-sim=no, empty environment); written by bench/instructions.sh --record."
+        for input in a b; do
+            echo "$input $(count_instructions "$program" "$work/$input")"
+        done
+    } >"$recorded"
+    cat "$recorded"
+    exit 0
+fi
+
+failures=0
+for input in a b; do
+    count=$(count_instructions "$program" "$work/$input")
+    limit=$(awk -v i="$input" '$1 == i { print $2 }' "$recorded")
+    if [ -z "$limit" ]; then
+        echo "instructions.sh: no count for ($input) in $recorded" >&2
+        exit 1
+    fi
+    verdict=$(awk -v c="$count" -v r="$limit" -v a="$allowance" \
+        'BEGIN { printf "%+.1f %% against the record of %d: %s", (c / r - 1) * 100, r, c <= r * (1 + a / 100) ? "ok" : "FAIL" }')
+    echo "($input) $count instructions, $verdict"
+    case $verdict in *FAIL) failures=$((failures + 1)) ;; esac
+done
+if [ "$failures" -gt 0 ]; then
+    echo "instructions.sh: more than $allowance % over the record; if the rise is meant, re-record: bench/instructions.sh --record" >&2
+    exit 1
+fi
