@@ -48,12 +48,7 @@ bool refused(std::size_t size)
     ++requests;
     if (refuse_first != 0 && requests >= refuse_first && requests <= refuse_last)
         return true;
-    if (byte_limit != 0) {
-        if (size > byte_limit - bytes_granted)
-            return true;
-        bytes_granted += size;
-    }
-    return false;
+    return byte_limit != 0 && size > byte_limit - bytes_granted;
 }
 
 // A chunk of size usable bytes after its link, or null.
@@ -82,12 +77,10 @@ std::size_t carved_size(std::size_t size)
 }
 #endif
 
-} // namespace
-
-void* heap_alloc(std::size_t size)
+// A block carved from the current chunk, or from a new one when it has too
+// little room left; a large block gets a chunk of its own.
+void* carve(std::size_t size)
 {
-    if (refused(size))
-        return nullptr;
     if (size >= OWN_CHUNK_FROM)
         return new_chunk(size);
     const std::size_t carved = carved_size(size);
@@ -107,6 +100,18 @@ void* heap_alloc(std::size_t size)
 #endif
     chunk_next += carved;
     chunk_left -= carved;
+    return block;
+}
+
+} // namespace
+
+void* heap_alloc(std::size_t size)
+{
+    if (refused(size))
+        return nullptr;
+    void* block = carve(size);
+    if (block != nullptr)
+        bytes_granted += size;
     return block;
 }
 
