@@ -20,9 +20,9 @@ cmake --build --preset fuzz >/dev/null
 # Prints "RUNS INPUTS_PER_SECOND" for one target.
 measure() {
     local name=$1 target=$2 seeds=$3
-    mkdir "$work/$name"
+    mkdir "$work/$name-corpus"
     ASAN_OPTIONS=quarantine_size_mb=16:malloc_context_size=8 "$target" -max_total_time="$seconds" \
-        -max_len=16384 -timeout=10 -print_final_stats=1 "$work/$name" "$seeds" 2>"$work/$name.log"
+        -max_len=16384 -timeout=10 -print_final_stats=1 "$work/$name-corpus" "$seeds" 2>"$work/$name.log"
     awk '/^stat::number_of_executed_units:/ { runs = $2 } /^stat::average_exec_per_sec:/ { rate = $2 }
          END { print runs, rate }' "$work/$name.log"
 }

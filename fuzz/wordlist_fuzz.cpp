@@ -142,7 +142,9 @@ setup read_setup(const std::uint8_t* h)
 int input_fd = -1;
 char input_path[64];
 int output_fd = -1;
-int error_fd = -1;
+// Standard error stays the fuzzer's own, so that a sanitizer's report reaches
+// it; whether it is a terminal decides whether the program buffers it.
+bool error_on_console = false;
 int saved_output = -1;
 int saved_error = -1;
 
@@ -203,8 +205,9 @@ struct outcome {
     int status;
 };
 
-// Runs the program once, its three standard streams on scratch files that are
-// no terminal, and gives the process back its own streams when the run has ended.
+// Runs the program once, its standard input and output on scratch files that
+// are no terminal, and gives the process back its own descriptors when the run
+// has ended (the program closes all three).
 outcome run(const setup& s, const std::uint8_t* text, std::size_t size, unsigned long place)
 {
     std::vector<char*> argv{const_cast<char*>("quillorn")};
@@ -221,7 +224,7 @@ outcome run(const setup& s, const std::uint8_t* text, std::size_t size, unsigned
     read_piece = s.piece;
     run_output.clear();
     run_error.clear();
-    check(dup2(input_fd, 0) == 0 && dup2(output_fd, 1) == 1 && dup2(error_fd, 2) == 2, "dup2 failed");
+    check(dup2(input_fd, 0) == 0 && dup2(output_fd, 1) == 1, "dup2 failed");
     run_status = -1;
     in_run = true;
     if (setjmp(run_ended) == 0)
@@ -393,8 +396,10 @@ outcome expected_run(const setup& s, const std::uint8_t* text, std::size_t size,
     }
     model_words words = words_of(text, size);
     const std::size_t word_bytes = words.bytes.size();
-    const unsigned long requests = (c.quiet ? 0 : 1) + 1 + words.count() + 1;
-    const unsigned long needed = (c.quiet ? 0 : ERROR_BUFFER) + INPUT_BUFFER + word_bytes + OUTPUT_BUFFER;
+    const bool error_buffered = !c.quiet && !error_on_console;
+    const unsigned long requests = (error_buffered ? 1 : 0) + 1 + words.count() + 1;
+    const unsigned long needed
+        = (error_buffered ? ERROR_BUFFER : 0) + INPUT_BUFFER + word_bytes + OUTPUT_BUFFER;
     switch (s.fault) {
     case HEAP_REFUSES_ONE:
     case HEAP_REFUSES_FROM:
@@ -416,7 +421,7 @@ outcome expected_run(const setup& s, const std::uint8_t* text, std::size_t size,
     std::string err = c.quiet ? "" : "Reading";
     auto failed = [&](const char* message) { return outcome{"", err + "\r\n" + message + "\r\n", 1}; };
     model_heap heap{s, *place};
-    if (!c.quiet)
+    if (error_buffered)
         heap.grant(ERROR_BUFFER);
     heap.grant(INPUT_BUFFER);
 
@@ -542,10 +547,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // through the wrappers above.
     input_fd = memfd_create("fuzz-input", 0);
     output_fd = memfd_create("fuzz-output", 0);
-    error_fd = memfd_create("fuzz-error", 0);
     saved_output = dup(1);
     saved_error = dup(2);
-    check(input_fd >= 0 && output_fd >= 0 && error_fd >= 0 && saved_output >= 0 && saved_error >= 0,
+    error_on_console = isatty(2) == 1;
+    check(input_fd >= 0 && output_fd >= 0 && saved_output >= 0 && saved_error >= 0,
           "can't make the scratch files");
     std::snprintf(input_path, sizeof input_path, "/proc/self/fd/%d", input_fd);
     catch_exit(end_of_run);
