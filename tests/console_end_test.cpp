@@ -1,4 +1,5 @@
 // End of input typed at a console: once seen, it stays seen.
+#include "support/child_process.h"
 #include "support/run_program.h"
 
 #include <gtest/gtest.h>
@@ -39,13 +40,7 @@ std::string type_at_console(const std::string& keys, bool* waited_for_more, int*
         dup2(slave, 1);
         dup2(slave, 2);
         close(slave);
-        std::vector<std::string> words = program_command(QUILLORN_BIN);
-        std::vector<char*> argv;
-        for (std::string& w : words)
-            argv.push_back(w.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
+        exec_or_exit(program_command(QUILLORN_BIN), {});
     }
     close(slave);
     if (write(master, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))

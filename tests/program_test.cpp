@@ -25,16 +25,21 @@ std::string distinct_words(int n, const char* separator = " ")
     return text;
 }
 
-// The first n three-letter words from "aaa" on, in descending order, each
-// followed by a blank, and the list they give: n lines of five bytes.
+// The i-th three-letter word from "aaa" on.
+std::string three_letters(int i)
+{
+    return {static_cast<char>('a' + i / 676),
+            static_cast<char>('a' + i / 26 % 26),
+            static_cast<char>('a' + i % 26)};
+}
+
+// The first n three-letter words in descending order, each followed by a
+// blank, and the list they give: n lines of five bytes.
 std::string three_letter_words_descending(int n)
 {
     std::string text;
     for (int i = n; i-- > 0;)
-        text += std::string{static_cast<char>('a' + i / 676),
-                            static_cast<char>('a' + i / 26 % 26),
-                            static_cast<char>('a' + i % 26),
-                            ' '};
+        text += three_letters(i) + " ";
     return text;
 }
 
@@ -42,10 +47,7 @@ std::string three_letter_list(int n)
 {
     std::string list;
     for (int i = 0; i < n; ++i)
-        list += std::string{static_cast<char>('a' + i / 676),
-                            static_cast<char>('a' + i / 26 % 26),
-                            static_cast<char>('a' + i % 26),
-                            '\n'};
+        list += three_letters(i) + "\n";
     return list;
 }
 
@@ -155,18 +157,7 @@ const run_case CASE_FORMS[] = {
     {"EveryCaseFormOfThreeWordsSixTimes", every_case_form_of(THREE_WORDS, 6), {"-q"}, "CAT\ndoG\nOWl\n", "", 0},
 };
 
-class CaseForm : public testing::TestWithParam<run_case> {};
-
-TEST_P(CaseForm, IsTheOneThisSortWrites)
-{
-    const run_case& c = GetParam();
-    run_result r = run_on(c.input, c.args);
-    EXPECT_EQ(r.out, crlf(c.out));
-    EXPECT_EQ(r.err, crlf(c.err));
-    EXPECT_EQ(r.status, c.status);
-}
-
-INSTANTIATE_TEST_SUITE_P(Golden, CaseForm, testing::ValuesIn(CASE_FORMS),
+INSTANTIATE_TEST_SUITE_P(CaseForms, WholeRun, testing::ValuesIn(CASE_FORMS),
                          [](const testing::TestParamInfo<run_case>& param) { return param.param.name; });
 
 TEST(Program, ListIsSortedIgnoringCaseWithOneLinePerGroup)
