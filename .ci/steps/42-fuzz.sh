@@ -27,4 +27,4 @@ ASAN_OPTIONS=quarantine_size_mb=16:malloc_context_size=8 build/fuzz/fuzz/quillor
     done
     exit 1
 }
-grep -E "^(Done|stat::number_of_executed_units|stat::peak_rss_mb|quillorn_fuzz:)" "$work/log"
+grep -E "^(Done|stat::number_of_executed_units|stat::average_exec_per_sec|stat::peak_rss_mb|quillorn_fuzz:)" "$work/log"

@@ -40,8 +40,8 @@ std::size_t chunk_left = 0;
 unsigned long requests = 0;
 unsigned long refuse_first = 0;
 unsigned long refuse_last = 0;
-unsigned long byte_limit = 0;
-unsigned long bytes_granted = 0;
+std::size_t byte_limit = 0;
+std::size_t bytes_granted = 0;
 
 bool refused(std::size_t size)
 {
