@@ -7,19 +7,19 @@
 
 namespace {
 
-exit_catcher catcher = nullptr;
+exit_catcher caught_by = nullptr;
 
 } // namespace
 
 void exit_process(int status)
 {
     close_all_streams();
-    if (catcher != nullptr)
-        catcher(status);
+    if (caught_by != nullptr)
+        caught_by(status);
     os_exit(status);
 }
 
-void catch_exit(exit_catcher to)
+void catch_exit(exit_catcher catcher)
 {
-    catcher = to;
+    caught_by = catcher;
 }
