@@ -1,86 +1,165 @@
-// Differential fuzz target: any bytes through the reader, sort and writer, checked against a plain model.
+// Differential fuzz target: the whole program run in process on any bytes, checked against a plain model.
 #include "platform/faults.h"
-#include "platform/heap.h"
-#include "platform/stream.h"
+#include "platform/sort.h"
 #include "wordlist/wordlist.h"
 
 #include <algorithm>
-#include <cctype>
+#include <csetjmp>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
-#include <set>
 #include <string>
 #include <sys/mman.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-// The program's heap hands out blocks from chunks that are never freed, which
-// an in-process fuzzer cannot afford over millions of inputs. This heap gives
-// every block a malloc of its own, so that the sanitizer knows each block's
-// exact bounds, and frees the blocks of an input once it has been checked.
+// The program's entry, built again under this name for the target.
+int quillorn_main(int argc, char** argv);
+
+// The program's reads and writes are linked to these wrappers (--wrap), which
+// stand in for the system while a run is on: reads hand out the text from
+// memory, at most read_piece bytes a time, so that words and runs of
+// separators are split across refills of the stream's buffer at every kind of
+// place; writes of standard output and standard error are collected in memory.
+// A short write, when one is armed, is the program's own doing.
 namespace {
 
-std::vector<void*> run_blocks;
-bool keep_blocks = false; // blocks that outlive an input, such as standard output's buffer
-
-} // namespace
-
-void* heap_alloc(std::size_t size)
-{
-    void* block = std::malloc(size == 0 ? 1 : size);
-    if (block != nullptr && !keep_blocks)
-        run_blocks.push_back(block);
-    return block;
-}
-
-void fail_heap(unsigned long, unsigned long)
-{
-}
-
-// The program's reads are linked to this wrapper (--wrap=read), which hands out
-// at most read_piece bytes a time, so that words and runs of separators are
-// split across refills of the stream's buffer at every kind of place.
-namespace {
-
+bool in_run = false;
+const std::uint8_t* run_text = nullptr;
+std::size_t run_text_size = 0;
+std::size_t run_text_read = 0;
 std::size_t read_piece = 0; // 0: reads as the program asks
+std::string run_output;
+std::string run_error;
 
 } // namespace
 
 extern "C" ssize_t __real_read(int fd, void* buffer, std::size_t size);
+extern "C" ssize_t __real_write(int fd, const void* buffer, std::size_t size);
 
 extern "C" ssize_t __wrap_read(int fd, void* buffer, std::size_t size)
 {
-    return __real_read(fd, buffer, read_piece != 0 && size > read_piece ? read_piece : size);
+    if (!in_run)
+        return __real_read(fd, buffer, size);
+    // The program reads one input in a run, standard input or its file operand.
+    std::size_t n = std::min(size, run_text_size - run_text_read);
+    if (read_piece != 0)
+        n = std::min(n, read_piece);
+    if (n != 0)
+        std::memcpy(buffer, run_text + run_text_read, n);
+    run_text_read += n;
+    return static_cast<ssize_t>(n);
+}
+
+extern "C" ssize_t __wrap_write(int fd, const void* buffer, std::size_t size)
+{
+    if (!in_run || (fd != 1 && fd != 2))
+        return __real_write(fd, buffer, size);
+    (fd == 1 ? run_output : run_error).append(static_cast<const char*>(buffer), size);
+    return static_cast<ssize_t>(size);
 }
 
 namespace {
 
+// --- An input: four bytes that set up the run, then the text. ---
+//
+// Byte 0: the command line (low four bits) and the read pieces (high four).
+// Byte 1: the fault armed (low three bits); bits 3 to 6 at 14 or 15 repeat the
+//         text up to 4,999 or 5,000 words; bit 7 cuts every write short as well.
+// Bytes 2 and 3: a number that places the fault, taken modulo what the run can reach.
+constexpr std::size_t HEADER = 4;
+
+enum fault_kind : unsigned {
+    NO_FAULT,
+    HEAP_REFUSES_ONE,  // one heap request refused
+    HEAP_REFUSES_FROM, // every heap request from one on refused
+    HEAP_LIMIT,        // a limit on the bytes the heap grants
+    READ_FAILS,        // reads fail after some bytes
+    OUTPUT_FAILS,      // standard output's writes fail from one on
+    SHORT_WRITES,      // every write takes at most a few bytes
+    NO_FAULT_EITHER,
+};
+
+// The read pieces: one byte at a time, around the eight bytes that the
+// scanner takes at once, around a word's 32, or as the program asks.
+constexpr std::size_t PIECES[] = {0, 1, 2, 3, 7, 8, 9, 31, 32, 33, 100, 4096, 0, 0, 0, 0};
+
+// The command lines; FILE is the text as a file operand, and without one the
+// text is standard input.
+enum class source { standard_input, file, none };
+struct command_line {
+    std::vector<const char*> args;
+    bool quiet;
+    source from;
+    const char* err; // the whole of standard error when the command line is refused
+};
+
+#define USAGE "QUILLORN v" QUILLORN_VERSION "\r\nusage: quillorn [-q] [wordsfile]\r\n"
+constexpr const char* FILE_OPERAND = "FILE";
+
+const command_line COMMAND_LINES[16] = {
+    {{}, false, source::standard_input, nullptr},
+    {{"-q"}, true, source::standard_input, nullptr},
+    {{FILE_OPERAND}, false, source::file, nullptr},
+    {{"-q", FILE_OPERAND}, true, source::file, nullptr},
+    {{"-Q", FILE_OPERAND}, true, source::file, nullptr},
+    {{"-quiet"}, true, source::standard_input, nullptr},
+    {{FILE_OPERAND, "ignored"}, false, source::file, nullptr},
+    {{"-q", "-q"}, true, source::standard_input, nullptr},
+    {{"-x"}, false, source::none, "unknown option\r\n" USAGE},
+    {{"-"}, false, source::none, "unknown option\r\n" USAGE},
+    {{"-q", FILE_OPERAND, "extra"}, false, source::none, USAGE},
+    {{"/nonexistent/words"}, false, source::none, "/nonexistent/words: can't open file\r\n"},
+    {{"-q", "/"}, true, source::none, "/: can't open file\r\n"},
+    {{}, false, source::standard_input, nullptr},
+    {{"-q"}, true, source::standard_input, nullptr},
+    {{FILE_OPERAND}, false, source::file, nullptr},
+};
+
+struct setup {
+    const command_line* line;
+    std::size_t piece;
+    fault_kind fault;
+    unsigned repeat; // up to 13: as it is; 14: repeated to 4,999 words; 15: to 5,000
+    bool short_writes;
+    unsigned number;
+};
+
+setup read_setup(const std::uint8_t* h)
+{
+    return setup{&COMMAND_LINES[h[0] & 15u],
+                 PIECES[h[0] >> 4],
+                 static_cast<fault_kind>(h[1] & 7u),
+                 (h[1] >> 3) & 15u,
+                 (h[1] & 128u) != 0,
+                 static_cast<unsigned>(h[2] | h[3] << 8)};
+}
+
+// --- The program's run, caught at its end. ---
+
 int input_fd = -1;
 char input_path[64];
 int output_fd = -1;
+// Standard error stays the fuzzer's own, so that a sanitizer's report reaches
+// it; whether it is a terminal decides whether the program buffers it.
+bool error_on_console = false;
+int saved_output = -1;
+int saved_error = -1;
 
-word_table slots;
+std::jmp_buf run_ended;
+int run_status = -1;
 
-// Inputs checked, and of them those that reached the word limit, for the report at exit.
-unsigned long inputs_checked = 0;
-unsigned long inputs_at_limit = 0;
-
-void report_counts()
+void end_of_run(int status)
 {
-    std::fprintf(stderr,
-                 "quillorn_fuzz: %lu inputs checked, %lu of them at the word limit\n",
-                 inputs_checked,
-                 inputs_at_limit);
+    run_status = status;
+    std::longjmp(run_ended, 1);
 }
 
 [[noreturn]] void mismatch(const char* what, const std::string& detail)
 {
+    dup2(saved_error, 2);
     std::fprintf(stderr, "\nmismatch: %s\n%s\n", what, detail.c_str());
     std::abort();
 }
@@ -91,11 +170,72 @@ void check(bool ok, const char* what, const std::string& detail = "")
         mismatch(what, detail);
 }
 
-void release_run_blocks()
+void arm(const setup& s, unsigned long place)
 {
-    for (void* block : run_blocks)
-        std::free(block);
-    run_blocks.clear();
+    switch (s.fault) {
+    case HEAP_REFUSES_ONE:
+        fail_heap(place, place);
+        break;
+    case HEAP_REFUSES_FROM:
+        fail_heap(place, static_cast<unsigned long>(-1));
+        break;
+    case HEAP_LIMIT:
+        limit_heap(place);
+        break;
+    case READ_FAILS:
+        fail_read_after(place);
+        break;
+    case OUTPUT_FAILS:
+        fail_output_from(place);
+        break;
+    case SHORT_WRITES:
+        shorten_writes(place);
+        break;
+    case NO_FAULT:
+    case NO_FAULT_EITHER:
+        break;
+    }
+    if (s.short_writes && s.fault != SHORT_WRITES)
+        shorten_writes(1 + s.number % 7);
+}
+
+struct outcome {
+    std::string out;
+    std::string err;
+    int status;
+};
+
+// Runs the program once, its standard input and output on scratch files that
+// are no terminal, and gives the process back its own descriptors when the run
+// has ended (the program closes all three).
+outcome run(const setup& s, const std::uint8_t* text, std::size_t size, unsigned long place)
+{
+    std::vector<char*> argv{const_cast<char*>("quillorn")};
+    for (const char* a : s.line->args)
+        argv.push_back(const_cast<char*>(a == FILE_OPERAND ? input_path : a));
+    argv.push_back(nullptr);
+
+    release_heap();
+    restart_streams();
+    arm(s, place);
+    run_text = text;
+    run_text_size = size;
+    run_text_read = 0;
+    read_piece = s.piece;
+    run_output.clear();
+    run_error.clear();
+    check(dup2(input_fd, 0) == 0 && dup2(output_fd, 1) == 1, "dup2 failed");
+    run_status = -1;
+    in_run = true;
+    if (setjmp(run_ended) == 0)
+        quillorn_main(static_cast<int>(argv.size() - 1), argv.data());
+    in_run = false;
+    dup2(saved_output, 1);
+    dup2(saved_error, 2);
+    // Every block of the run goes back now, so that the fuzzer sees no leak.
+    release_heap();
+    check(run_status >= 0, "the program returned from its entry instead of ending the process");
+    return outcome{run_output, run_error, run_status};
 }
 
 // --- The model: the same rules, written the plain way. ---
@@ -105,249 +245,332 @@ bool letter(unsigned char c)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+// The words of a text, each ended by a NUL in one block.
+struct model_words {
+    std::string bytes;
+    std::vector<std::size_t> starts; // where each word begins in bytes
+    std::vector<std::size_t> ends;   // one past each word's last letter in the text
+
+    std::size_t count() const
+    {
+        return starts.size();
+    }
+    std::size_t length(std::size_t k) const
+    {
+        return (k + 1 < starts.size() ? starts[k + 1] : bytes.size()) - starts[k] - 1;
+    }
+};
+
 // Within a run of letters, every 32nd letter (counting from the run's start) is
 // dropped and ends a piece; the pieces between are the words.
-std::vector<std::string> model_words(const std::uint8_t* data, std::size_t size,
-                                     std::vector<std::size_t>* ends = nullptr)
+model_words words_of(const std::uint8_t* data, std::size_t size)
 {
-    std::vector<std::string> words;
-    std::string piece;
+    model_words words;
+    std::size_t start = 0;    // of the current piece
     std::size_t position = 0; // of the current letter within its run, from 1
     for (std::size_t i = 0; i <= size; ++i) {
         bool is_letter = i < size && letter(data[i]);
         if (is_letter) {
-            ++position;
-            if (position % 32 != 0) {
-                piece += static_cast<char>(data[i]);
+            if (position++ % 32 == 0)
+                start = i; // the first letter of a run, or the one after a dropped letter
+            if (position % 32 != 0)
                 continue;
-            }
         } else {
             position = 0;
         }
-        if (!piece.empty()) {
-            words.push_back(piece);
-            if (ends != nullptr)
-                ends->push_back(i); // one past the piece's last letter
+        if (i > start) {
+            words.starts.push_back(words.bytes.size());
+            words.bytes.append(reinterpret_cast<const char*>(data) + start, i - start);
+            words.bytes.push_back('\0');
+            words.ends.push_back(i);
         }
-        piece.clear();
+        start = i + 1;
     }
     return words;
 }
 
-std::string lower(const std::string& word)
+char lower(char c)
 {
-    std::string key;
-    for (char c : word)
-        key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return key;
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
 }
 
-// Each group of words equal ignoring case, keyed by its lower-case form, with
-// every case form in which it occurs.
-using model_groups = std::map<std::string, std::set<std::string>>;
-
-model_groups group(const std::vector<std::string>& words)
+// Two words compared ignoring case, the plain way: negative, 0 or positive.
+int compare_ignoring_case(const char* a, const char* b)
 {
-    model_groups groups;
-    for (const std::string& w : words)
-        groups[lower(w)].insert(w);
-    return groups;
+    for (; lower(*a) == lower(*b); ++a, ++b)
+        if (*a == '\0')
+            return 0;
+    return static_cast<unsigned char>(lower(*a)) - static_cast<unsigned char>(lower(*b));
 }
 
-// --- Running the engine on an input. ---
+// The heap as the program uses it: the request and byte counts of the armed
+// fault, and whether each request is granted.
+struct model_heap {
+    const setup& s;
+    unsigned long place;
+    unsigned long requests = 0;
+    unsigned long granted = 0;
 
-void load_input(const std::uint8_t* data, std::size_t size)
-{
-    check(ftruncate(input_fd, 0) == 0, "ftruncate of the input failed");
-    std::size_t done = 0;
-    while (done < size) {
-        ssize_t n = pwrite(input_fd, data + done, size - done, static_cast<off_t>(done));
-        check(n > 0, "pwrite of the input failed");
-        done += static_cast<std::size_t>(n);
+    bool grant(std::size_t size)
+    {
+        ++requests;
+        switch (s.fault) {
+        case HEAP_REFUSES_ONE:
+            return requests != place;
+        case HEAP_REFUSES_FROM:
+            return requests < place;
+        case HEAP_LIMIT:
+            if (size > place - granted)
+                return false;
+            granted += size;
+            return true;
+        default:
+            return true;
+        }
     }
-}
+};
 
-std::string contents(int fd)
+constexpr std::size_t ERROR_BUFFER = 1024;
+constexpr std::size_t INPUT_BUFFER = 65536;
+constexpr std::size_t OUTPUT_BUFFER = 1024;
+
+// The list the program must write: the words sorted by the program's own sort,
+// which is checked here, and of each run of words equal ignoring case the one
+// in the run's last slot.
+std::string model_list(model_words& words)
 {
-    std::string bytes;
-    char piece[4096];
-    off_t at = 0;
-    for (;;) {
-        ssize_t n = pread(fd, piece, sizeof piece, at);
-        check(n >= 0, "pread failed");
-        if (n == 0)
-            return bytes;
-        bytes.append(piece, static_cast<std::size_t>(n));
-        at += n;
+    std::vector<char*> slots;
+    for (std::size_t start : words.starts)
+        slots.push_back(words.bytes.data() + start);
+    sort_words(slots.data(), static_cast<std::uint16_t>(slots.size()));
+    // Each word's first byte is marked 1, and 2 once a slot has been found pointing at it.
+    std::vector<std::uint8_t> mark(words.bytes.size(), 0);
+    for (std::size_t start : words.starts)
+        mark[start] = 1;
+    for (char* slot : slots) {
+        const std::size_t at = static_cast<std::size_t>(slot - words.bytes.data());
+        check(at < mark.size() && mark[at] == 1, "the sort lost or duplicated a slot");
+        mark[at] = 2;
     }
-}
-
-void rewind_output()
-{
-    check(ftruncate(output_fd, 0) == 0 && lseek(1, 0, SEEK_SET) == 0, "can't reset the output");
-}
-
-// The word limit ends the process, so an input that reaches it is read in a
-// child, whose status and streams are then checked.
-void check_limit_in_child()
-{
-    int out = memfd_create("fuzz-limit-out", 0);
-    int err = memfd_create("fuzz-limit-err", 0);
-    check(out >= 0 && err >= 0, "memfd_create failed");
-    pid_t pid = fork();
-    check(pid >= 0, "fork failed");
-    if (pid == 0) {
-        dup2(out, 1);
-        dup2(err, 2);
-        stream* input = open_read(input_path);
-        if (input == nullptr)
-            _exit(3);
-        read_words(input, slots);
-        _exit(0); // read_words returned: the limit was not enforced
+    std::string list;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        if (i + 1 < slots.size()) {
+            const int order = compare_ignoring_case(slots[i], slots[i + 1]);
+            check(order <= 0,
+                  "the sort left words out of order",
+                  std::string(slots[i]) + " before " + slots[i + 1]);
+            if (order == 0)
+                continue;
+        }
+        list += slots[i];
+        list += "\r\n";
     }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
+    return list;
+}
+
+// The bytes of each write of the list: whole buffers and the rest, or a line at a time.
+std::vector<std::size_t> write_sizes(const std::string& list, bool buffered)
+{
+    std::vector<std::size_t> sizes;
+    if (buffered) {
+        for (std::size_t at = 0; at < list.size(); at += OUTPUT_BUFFER)
+            sizes.push_back(std::min(OUTPUT_BUFFER, list.size() - at));
+    } else {
+        for (std::size_t at = 0; at < list.size();) {
+            std::size_t end = list.find("\r\n", at) + 2;
+            sizes.push_back(end - at);
+            at = end;
+        }
     }
-    std::string child_out = contents(out);
-    std::string child_err = contents(err);
-    close(out);
-    close(err);
-    check(WIFEXITED(status) && WEXITSTATUS(status) == 1,
-          "the word limit did not end the run with status 1",
-          "wait status " + std::to_string(status));
-    check(child_err == "\r\ntoo many words\r\n", "wrong message at the word limit", child_err);
-    check(child_out.empty(), "standard output written at the word limit", child_out);
+    return sizes;
 }
 
-void check_reader(const std::vector<std::string>& words, std::uint16_t count)
+// What the program must leave for a run on text whose words the model has read.
+// The fault's place is first taken modulo what the run can reach.
+outcome expected_run(const setup& s, const std::uint8_t* text, std::size_t size, unsigned long* place)
 {
-    check(count == words.size(),
-          "word count differs",
-          "engine " + std::to_string(count) + ", model " + std::to_string(words.size()));
-    for (std::size_t i = 0; i < words.size(); ++i)
-        if (words[i] != slots[i])
-            mismatch("word differs",
-                     "slot " + std::to_string(i) + ": engine \"" + std::string(slots[i]) + "\", model \""
-                         + words[i] + "\"");
-}
-
-void check_sort(std::vector<char*> before, std::uint16_t count)
-{
-    std::vector<char*> after(slots, slots + count);
-    std::sort(before.begin(), before.end());
-    std::sort(after.begin(), after.end());
-    check(before == after, "the sort lost or duplicated a slot");
-}
-
-// The output must be one CR LF line per group, in the order of the groups'
-// lower-case keys, each line one of the forms that the group has in the input.
-void check_output(const model_groups& groups, const std::string& out)
-{
-    std::size_t at = 0;
-    auto g = groups.begin();
-    while (at < out.size()) {
-        std::size_t end = out.find("\r\n", at);
-        check(end != std::string::npos, "output ends without CR LF", out.substr(at));
-        std::string line = out.substr(at, end - at);
-        check(g != groups.end(), "more lines than groups", line);
-        check(g->second.count(line) == 1,
-              "line is not a form of its group found in the input",
-              "line \"" + line + "\", group \"" + g->first + "\"");
-        ++g;
-        at = end + 2;
+    const command_line& c = *s.line;
+    if (c.from == source::none) {
+        *place = 0;
+        return outcome{"", c.err, 1};
     }
-    check(g == groups.end(),
-          "fewer lines than groups",
-          "first missing group \"" + (g == groups.end() ? std::string() : g->first) + "\"");
+    model_words words = words_of(text, size);
+    const std::size_t word_bytes = words.bytes.size();
+    const bool error_buffered = !c.quiet && !error_on_console;
+    const unsigned long requests = (error_buffered ? 1 : 0) + 1 + words.count() + 1;
+    const unsigned long needed
+        = (error_buffered ? ERROR_BUFFER : 0) + INPUT_BUFFER + word_bytes + OUTPUT_BUFFER;
+    switch (s.fault) {
+    case HEAP_REFUSES_ONE:
+    case HEAP_REFUSES_FROM:
+        *place = 1 + s.number % (requests + 1);
+        break;
+    case HEAP_LIMIT:
+        *place = needed + 1 - s.number % (needed + 1);
+        break;
+    case READ_FAILS:
+        *place = s.number % (size + 2);
+        break;
+    case SHORT_WRITES:
+        *place = 1 + s.number % 1100;
+        break;
+    default:
+        *place = 0;
+    }
+
+    std::string err = c.quiet ? "" : "Reading";
+    auto failed = [&](const char* message) { return outcome{"", err + "\r\n" + message + "\r\n", 1}; };
+    model_heap heap{s, *place};
+    if (error_buffered)
+        heap.grant(ERROR_BUFFER);
+    heap.grant(INPUT_BUFFER);
+
+    // A failed read ends the text where it fails.
+    const bool read_fails = s.fault == READ_FAILS && *place <= size;
+    if (read_fails)
+        words = words_of(text, *place);
+    for (std::size_t k = 0; k < words.count(); ++k) {
+        if (!heap.grant(words.length(k) + 1))
+            return failed("can't allocate memory");
+        if (k + 1 == MAX_WORDS)
+            return failed("too many words");
+    }
+    if (read_fails)
+        return failed("can't read input");
+    if (words.count() == 0)
+        return outcome{"", err + (c.quiet ? "" : ", done.\r\n"), 0};
+
+    if (!c.quiet)
+        err += ", sorting " + std::to_string(words.count()) + " words, writing";
+    const std::string list = model_list(words);
+    const bool buffered = heap.grant(OUTPUT_BUFFER);
+    if (s.fault == OUTPUT_FAILS) {
+        const std::vector<std::size_t> sizes = write_sizes(list, buffered);
+        *place = 1 + s.number % (sizes.size() + 1);
+        if (*place <= sizes.size()) {
+            std::size_t kept = 0;
+            for (std::size_t w = 0; w + 1 < *place; ++w)
+                kept += sizes[w];
+            return outcome{list.substr(0, kept), err + "\r\ncan't write output\r\n", 1};
+        }
+    }
+    return outcome{list, err + (c.quiet ? "" : ", done.\r\n"), 0};
+}
+
+// --- The session. ---
+
+// What the runs ended with, for the report at exit.
+unsigned long runs = 0;
+unsigned long ended[6] = {}; // complete, command line, memory, limit, read, write
+
+void count(const outcome& o)
+{
+    ++runs;
+    const std::string& e = o.err;
+    auto ends_with = [&](const char* tail) {
+        const std::size_t n = std::strlen(tail);
+        return e.size() >= n && e.compare(e.size() - n, n, tail) == 0;
+    };
+    if (o.status == 0)
+        ++ended[0];
+    else if (ends_with("can't allocate memory\r\n"))
+        ++ended[2];
+    else if (ends_with("too many words\r\n"))
+        ++ended[3];
+    else if (ends_with("can't read input\r\n"))
+        ++ended[4];
+    else if (ends_with("can't write output\r\n"))
+        ++ended[5];
+    else
+        ++ended[1];
+}
+
+void report_counts()
+{
+    std::fprintf(stderr,
+                 "quillorn_fuzz: %lu runs checked: %lu complete, %lu refused command lines, %lu out of memory, "
+                 "%lu at the word limit, %lu failed reads, %lu failed writes\n",
+                 runs,
+                 ended[0],
+                 ended[1],
+                 ended[2],
+                 ended[3],
+                 ended[4],
+                 ended[5]);
+}
+
+std::string shown(const outcome& o)
+{
+    return "status " + std::to_string(o.status) + "\nstandard error: \"" + o.err + "\"\nstandard output, "
+        + std::to_string(o.out.size()) + " bytes: \"" + o.out.substr(0, 400) + "\"";
+}
+
+void check_run(const setup& s, const std::uint8_t* text, std::size_t size)
+{
+    unsigned long place = 0;
+    const outcome expected = expected_run(s, text, size, &place);
+    const outcome got = run(s, text, size, place);
+    count(got);
+    if (got.status != expected.status || got.err != expected.err || got.out != expected.out)
+        mismatch("the run differs from the model", "expected " + shown(expected) + "\ngot " + shown(got));
+}
+
+// Few inputs that the fuzzer makes hold 5,000 words, so the text may also be
+// repeated, one copy a line, and cut after its 4,999th word or its 5,000th.
+std::vector<std::uint8_t> repeated_to_the_limit(const std::uint8_t* text, std::size_t size, bool over)
+{
+    const model_words once = words_of(text, size);
+    if (once.count() == 0)
+        return {};
+    // The line end after each copy separates: every copy holds the same words.
+    const std::size_t last = over ? MAX_WORDS - 1 : MAX_WORDS - 2;
+    const std::size_t copies = last / once.count();
+    const std::size_t cut = copies * (size + 1) + once.ends[last % once.count()];
+    if (cut > (1u << 20))
+        return {};
+    std::vector<std::uint8_t> repeated;
+    repeated.reserve(cut + size);
+    for (std::size_t i = 0; i <= copies; ++i) {
+        repeated.insert(repeated.end(), text, text + size);
+        repeated.push_back('\n');
+    }
+    repeated.resize(cut);
+    return repeated;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    // The program opens its file operand and tells a terminal from a file: the
+    // descriptors are real, but what is read from them and written to them passes
+    // through the wrappers above.
     input_fd = memfd_create("fuzz-input", 0);
     output_fd = memfd_create("fuzz-output", 0);
-    check(input_fd >= 0 && output_fd >= 0, "memfd_create failed");
+    saved_output = dup(1);
+    saved_error = dup(2);
+    error_on_console = isatty(2) == 1;
+    check(input_fd >= 0 && output_fd >= 0 && saved_output >= 0 && saved_error >= 0,
+          "can't make the scratch files");
     std::snprintf(input_path, sizeof input_path, "/proc/self/fd/%d", input_fd);
-    // Standard output stays on the scratch file for the whole session; its
-    // buffer is chosen now, kept, and so the same for every input.
-    check(dup2(output_fd, 1) == 1, "dup2 of standard output failed");
-    keep_blocks = true;
-    put_string(std_out, "");
-    keep_blocks = false;
+    catch_exit(end_of_run);
     std::atexit(report_counts);
     return 0;
 }
 
-namespace {
-
-// One input through the engine, checked against the model.
-void check_input(const std::uint8_t* data, std::size_t size, std::size_t piece)
-{
-    read_piece = piece;
-    std::vector<std::string> words = model_words(data, size);
-    load_input(data, size);
-    ++inputs_checked;
-    if (words.size() >= MAX_WORDS) {
-        ++inputs_at_limit;
-        check_limit_in_child();
-        release_run_blocks();
-        read_piece = 0;
-        return;
-    }
-
-    stream* input = open_read(input_path);
-    check(input != nullptr, "can't open the input");
-    std::uint16_t count = read_words(input, slots);
-    check_reader(words, count);
-
-    rewind_output();
-    if (count != 0) {
-        std::vector<char*> before(slots, slots + count);
-        sort_words(slots, count);
-        check_sort(before, count);
-        write_words(slots, count);
-    }
-    check(flush_stream(std_out), "writing the output failed");
-    close_stream(input);
-    check_output(group(words), contents(output_fd));
-    release_run_blocks();
-    read_piece = 0;
-}
-
-// Few inputs that the fuzzer makes hold 5,000 words, so the input is also
-// repeated, one copy a line, up to the limit: cut after its 4,999th word it
-// must be read whole, cut after its 5,000th it must end the run. Only inputs
-// of every sixteenth length, so that the cost stays small and a failing input
-// fails again on its own.
-void check_repeated_to_the_limit(const std::uint8_t* data, std::size_t size)
-{
-    std::size_t words = model_words(data, size).size();
-    if (size % 16 != 0 || words == 0 || words >= MAX_WORDS)
-        return;
-    std::size_t copies = (MAX_WORDS + words - 1) / words;
-    if (copies * (size + 1) > (1u << 20))
-        return;
-    std::vector<std::uint8_t> repeated;
-    for (std::size_t i = 0; i < copies; ++i) {
-        repeated.insert(repeated.end(), data, data + size);
-        repeated.push_back('\n');
-    }
-    std::vector<std::size_t> ends;
-    model_words(repeated.data(), repeated.size(), &ends);
-    check(ends.size() >= MAX_WORDS, "the repeated input is short of the limit");
-    check_input(repeated.data(), ends[MAX_WORDS - 2], 0);
-    check_input(repeated.data(), ends[MAX_WORDS - 1], 4093);
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    // The size picks the read pieces: one byte at a time, around the eight
-    // bytes that the scanner takes at once, around a word's 32, or whole.
-    constexpr std::size_t PIECES[] = {1, 2, 3, 7, 8, 9, 31, 32, 33, 100, 4096, 0};
-    check_input(data, size, PIECES[size % (sizeof PIECES / sizeof PIECES[0])]);
-    check_repeated_to_the_limit(data, size);
+    static const std::uint8_t plain[HEADER] = {};
+    const setup s = read_setup(size >= HEADER ? data : plain);
+    const std::uint8_t* text = size >= HEADER ? data + HEADER : data;
+    const std::size_t text_size = size >= HEADER ? size - HEADER : size;
+    if (s.repeat >= 14) {
+        std::vector<std::uint8_t> repeated = repeated_to_the_limit(text, text_size, s.repeat == 15);
+        if (!repeated.empty()) {
+            check_run(s, repeated.data(), repeated.size());
+            return 0;
+        }
+    }
+    check_run(s, text, text_size);
     return 0;
 }

@@ -252,6 +252,45 @@ TEST(HeapFault, RefusedAtTheFiveThousandthWordIsStillAnAllocationFailure)
     EXPECT_EQ(after.status, 1);
 }
 
+TEST(HeapFault, EachWordTakesItsLengthAndOneByte)
+{
+    // Under a limit on the bytes the heap grants, a run needs exactly: 1,024
+    // for standard error's buffer unless quiet, 65,536 for the input's, and
+    // each word's length plus one. Standard output's buffer comes last: refused,
+    // the list is written unbuffered, to the same bytes.
+    struct limit_case {
+        const char* name;
+        std::string input;
+        unsigned long word_bytes;
+    };
+    const limit_case cases[] = {
+        {"one letter", "a", 2},
+        {"31 letters", std::string(31, 'x'), 32},
+        {"runs of 33, 64 and 65 letters cut", long_runs(), (32 + 2) + (32 + 32) + (32 + 32 + 2)},
+        {"case forms and repeats", "the The the Apple", 3 * 4 + 6},
+        {"forty words", padded_words(40), 2 + 25 * 3 + 14 * 4}, // w, wb to wz, wab to wnb
+    };
+    for (const limit_case& c : cases) {
+        for (bool quiet : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (quiet ? ", quietly" : ""));
+            const std::vector<std::string> args
+                = quiet ? std::vector<std::string>{"-q"} : std::vector<std::string>{};
+            const unsigned long needed = (quiet ? 0 : 1024) + 65536 + c.word_bytes;
+            const run_result whole = run_faulty(c.input, "QUILLORN_HEAP_LIMIT=0", args);
+            ASSERT_EQ(whole.status, 0);
+            run_result enough = run_faulty(c.input, numbered("QUILLORN_HEAP_LIMIT", needed), args);
+            EXPECT_EQ(enough.out, whole.out);
+            EXPECT_EQ(enough.err, whole.err);
+            EXPECT_EQ(enough.status, 0);
+            run_result short_by_one = run_faulty(c.input, numbered("QUILLORN_HEAP_LIMIT", needed - 1), args);
+            EXPECT_EQ(short_by_one.out, "");
+            EXPECT_EQ(short_by_one.err,
+                      quiet ? "\r\ncan't allocate memory\r\n" : "Reading\r\ncan't allocate memory\r\n");
+            EXPECT_EQ(short_by_one.status, 1);
+        }
+    }
+}
+
 TEST(HeapFault, QuietRunStillReportsIt)
 {
     run_result r = run_faulty("word", "QUILLORN_FAIL_HEAP_FROM=1", {"-q"});
@@ -330,27 +369,72 @@ TEST(ReadFault, ReadErrorFromTheSystemIsReported)
 
 // --- Writing ---
 
+// n distinct three-letter words: a list of n lines of five bytes.
+std::string three_letter_words(int n)
+{
+    std::string text;
+    for (int i = 0; i < n; ++i)
+        text += std::string{static_cast<char>('a' + i / 676),
+                            static_cast<char>('a' + i / 26 % 26),
+                            static_cast<char>('a' + i % 26),
+                            ' '};
+    return text;
+}
+
 TEST(WriteFault, FailedFlushAtAnyBufferIsReported)
 {
-    // 1,000 words of 4 to 5 bytes and CR LF: about 6.5 KB, seven buffers of 1,024 bytes.
-    const std::string input = padded_words(1000);
-    run_result whole = run_faulty(input, "QUILLORN_FAIL_OUTPUT_FROM=0");
-    ASSERT_EQ(whole.status, 0);
-    const unsigned long flushes = (whole.out.size() + 1023) / 1024;
-    ASSERT_GE(flushes, 3u);
-    for (unsigned long n = 1; n <= flushes; ++n) {
-        SCOPED_TRACE("write " + std::to_string(n));
-        run_result r = run_faulty(input, numbered("QUILLORN_FAIL_OUTPUT_FROM", n));
-        expect_sound(r, whole, tally.write);
-        EXPECT_EQ(r.err, "Reading, sorting 1000 words, writing\r\ncan't write output\r\n");
-        EXPECT_EQ(r.status, 1);
-        // Every buffer before the failed one arrived whole, and nothing after it.
-        EXPECT_EQ(r.out, whole.out.substr(0, (n - 1) * 1024));
+    struct list_case {
+        const char* name;
+        std::string input;
+        const char* err;
+    };
+    const list_case cases[] = {
+        // 1,000 words of 4 to 5 bytes and CR LF: about 6.5 KB, seven buffers of 1,024 bytes.
+        {"seven buffers", padded_words(1000), "Reading, sorting 1000 words, writing\r\ncan't write output\r\n"},
+        // 1,025 bytes: the last flush is a single byte, and its failure counts as much as any.
+        {"a last flush of one byte",
+         three_letter_words(205),
+         "Reading, sorting 205 words, writing\r\ncan't write output\r\n"},
+    };
+    for (const list_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run_result whole = run_faulty(c.input, "QUILLORN_FAIL_OUTPUT_FROM=0");
+        ASSERT_EQ(whole.status, 0);
+        const unsigned long flushes = (whole.out.size() + 1023) / 1024;
+        ASSERT_GE(flushes, 2u);
+        for (unsigned long n = 1; n <= flushes; ++n) {
+            SCOPED_TRACE("write " + std::to_string(n));
+            run_result r = run_faulty(c.input, numbered("QUILLORN_FAIL_OUTPUT_FROM", n));
+            expect_sound(r, whole, tally.write);
+            EXPECT_EQ(r.err, c.err);
+            EXPECT_EQ(r.status, 1);
+            // Every buffer before the failed one arrived whole, and nothing after it.
+            EXPECT_EQ(r.out, whole.out.substr(0, (n - 1) * 1024));
+        }
+        run_result after_last = run_faulty(c.input, numbered("QUILLORN_FAIL_OUTPUT_FROM", flushes + 1));
+        expect_sound(after_last, whole, tally.write);
+        EXPECT_EQ(after_last.out, whole.out);
+        EXPECT_EQ(after_last.status, 0);
     }
-    run_result after_last = run_faulty(input, numbered("QUILLORN_FAIL_OUTPUT_FROM", flushes + 1));
-    expect_sound(after_last, whole, tally.write);
-    EXPECT_EQ(after_last.out, whole.out);
-    EXPECT_EQ(after_last.status, 0);
+}
+
+TEST(WriteFault, ShortWritesAreResumedWhereTheyStopped)
+{
+    // A write to a terminal or a pipe that is stopped and continued takes only
+    // part of its bytes; the rest must follow, in order, from where it stopped.
+    const std::string input = padded_words(1000);
+    const run_result whole = run_faulty(input, "QUILLORN_WRITE_AT_MOST=0");
+    ASSERT_EQ(whole.status, 0);
+    // Request 1,003 is standard output's buffer: refused, each line is written on its own.
+    for (const char* buffer : {"QUILLORN_FAIL_HEAP_ONLY=0", "QUILLORN_FAIL_HEAP_ONLY=1003"}) {
+        for (unsigned long most : {1ul, 2ul, 3ul, 7ul, 1023ul}) {
+            SCOPED_TRACE(std::string(buffer) + ", at most " + std::to_string(most) + " bytes a write");
+            run_result r = run_faulty(input, {buffer, numbered("QUILLORN_WRITE_AT_MOST", most)});
+            EXPECT_EQ(r.out, whole.out);
+            EXPECT_EQ(r.err, whole.err);
+            EXPECT_EQ(r.status, 0);
+        }
+    }
 }
 
 TEST(WriteFault, FailedLineOfAnUnbufferedOutputIsReported)

@@ -6,6 +6,20 @@
 
 #include <cstring>
 
+// A sanitized build keeps poisoned bytes after every block, so that an overrun
+// of a word is caught; its blocks are exact but not packed.
+#if defined(__SANITIZE_ADDRESS__)
+#define HEAP_SLACK_POISONED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HEAP_SLACK_POISONED 1
+#endif
+#endif
+
+#ifdef HEAP_SLACK_POISONED
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
 
 TEST(Heap, SmallBlocksAreExactAndPacked)
@@ -14,12 +28,21 @@ TEST(Heap, SmallBlocksAreExactAndPacked)
     char* b = static_cast<char*>(heap_alloc(1));
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
+#ifdef HEAP_SLACK_POISONED
+    EXPECT_EQ(__asan_address_is_poisoned(a + 5), 0);
+    EXPECT_NE(__asan_address_is_poisoned(a + 6), 0) << "the byte after a block is poisoned";
+    EXPECT_NE(__asan_address_is_poisoned(b + 1), 0);
+    char* c = static_cast<char*>(heap_alloc(8));
+    ASSERT_NE(c, nullptr);
+    EXPECT_NE(__asan_address_is_poisoned(c + 8), 0) << "a block of whole granules has a poisoned one after it";
+#else
     if (b != a + 6) {
         // a filled the end of a chunk; the next pair starts a fresh one
         a = static_cast<char*>(heap_alloc(6));
         b = static_cast<char*>(heap_alloc(1));
     }
     EXPECT_EQ(b, a + 6) << "blocks follow each other with no overhead";
+#endif
     std::memcpy(a, "words", 6);
     *b = 'x';
     EXPECT_STREQ(a, "words");
@@ -41,6 +64,17 @@ TEST(Heap, RefusedRequestsLeaveTheHeapUsable)
     EXPECT_EQ(heap_alloc(8), nullptr);
     EXPECT_NE(heap_alloc(8), nullptr);
     fail_heap(0, 0);
+}
+
+TEST(Heap, LimitCountsTheBytesGrantedOnly)
+{
+    limit_heap(10);
+    EXPECT_NE(heap_alloc(6), nullptr);
+    EXPECT_EQ(heap_alloc(5), nullptr) << "11 bytes in all";
+    EXPECT_NE(heap_alloc(4), nullptr) << "the refused 5 bytes did not count";
+    EXPECT_EQ(heap_alloc(1), nullptr);
+    limit_heap(0);
+    EXPECT_NE(heap_alloc(1), nullptr);
 }
 
 } // namespace

@@ -1,10 +1,14 @@
 // Whole runs of the built program: the list, the progress line, the limits and their messages.
+#include "support/child_process.h"
 #include "support/run_program.h"
 #include "support/temp_file.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -19,6 +23,32 @@ std::string distinct_words(int n, const char* separator = " ")
         text += word + separator;
     }
     return text;
+}
+
+// The i-th three-letter word from "aaa" on.
+std::string three_letters(int i)
+{
+    return {static_cast<char>('a' + i / 676),
+            static_cast<char>('a' + i / 26 % 26),
+            static_cast<char>('a' + i % 26)};
+}
+
+// The first n three-letter words in descending order, each followed by a
+// blank, and the list they give: n lines of five bytes.
+std::string three_letter_words_descending(int n)
+{
+    std::string text;
+    for (int i = n; i-- > 0;)
+        text += three_letters(i) + " ";
+    return text;
+}
+
+std::string three_letter_list(int n)
+{
+    std::string list;
+    for (int i = 0; i < n; ++i)
+        list += three_letters(i) + "\n";
+    return list;
 }
 
 std::string repeated(const std::string& word, int n)
@@ -67,6 +97,13 @@ const run_case RUNS[] = {
      "the\n",
      "Reading, sorting 3 words, writing, done.\n",
      0},
+    // 1,025 bytes: one full output buffer, then a last flush of the single LF.
+    {"ListWhoseLastFlushIsASingleByte",
+     three_letter_words_descending(205),
+     {"-q"},
+     three_letter_list(205),
+     "",
+     0},
 };
 
 class WholeRun : public testing::TestWithParam<run_case> {};
@@ -81,6 +118,46 @@ TEST_P(WholeRun, WritesExactlyTheseBytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, WholeRun, testing::ValuesIn(RUNS),
+                         [](const testing::TestParamInfo<run_case>& param) { return param.param.name; });
+
+// Which case form stands for a group is the sort's choice, and the bytes
+// written are the same on every platform. These rows pin the choice down, so
+// that a change of the sort that changes it is seen, and made on purpose.
+std::string every_case_form_of(const char* const* words, int rounds)
+{
+    std::vector<std::string> forms;
+    for (const char* const* w = words; *w != nullptr; ++w)
+        for (unsigned bits = 0; bits < 8; ++bits) {
+            std::string form = *w;
+            for (std::size_t i = 0; i < form.size(); ++i)
+                if ((bits >> i & 1u) != 0)
+                    form[i] = static_cast<char>(form[i] - 'a' + 'A');
+            forms.push_back(form);
+        }
+    std::string text;
+    const std::size_t n = forms.size();
+    for (int r = 0; r < rounds; ++r)
+        for (std::size_t i = 0; i < n; ++i)
+            text += forms[(i * 7 + static_cast<std::size_t>(r) * 5) % n] + " ";
+    return text;
+}
+
+const char* const THREE_WORDS[] = {"cat", "dog", "owl", nullptr};
+
+const run_case CASE_FORMS[] = {
+    {"TwoFormsUpperFirst", "FIg Fig", {"-q"}, "Fig\n", "", 0},
+    {"TwoFormsLowerFirst", "Fig FIg", {"-q"}, "FIg\n", "", 0},
+    {"FifteenWordsInFourGroups",
+     "the The THE tHe the apple Apple APPLE pear Pear fig FIG Fig fIG",
+     {"-q"},
+     "Apple\nFig\nPear\nthe\n",
+     "",
+     0},
+    // 144 words, past the length at which the sort samples nine pivots.
+    {"EveryCaseFormOfThreeWordsSixTimes", every_case_form_of(THREE_WORDS, 6), {"-q"}, "CAT\ndoG\nOWl\n", "", 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(CaseForms, WholeRun, testing::ValuesIn(CASE_FORMS),
                          [](const testing::TestParamInfo<run_case>& param) { return param.param.name; });
 
 TEST(Program, ListIsSortedIgnoringCaseWithOneLinePerGroup)
@@ -129,6 +206,57 @@ TEST(Program, SampleTextGivesItsList)
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(r.out.substr(0, 19), "a\r\nalone\r\nan\r\nand\r\n");
     EXPECT_EQ(r.err, "Reading, sorting 110 words, writing, done.\r\n");
+}
+
+// Runs the program with standard input the file at path opened for reading and
+// writing, as a shell's "<>path" opens it.
+run_result run_with_read_write_input(const std::string& path, const std::vector<std::string>& args)
+{
+    temp_file out("");
+    temp_file err("");
+    std::vector<std::string> argv = program_command(QUILLORN_BIN);
+    argv.insert(argv.end(), args.begin(), args.end());
+    pid_t pid = fork();
+    if (pid == 0) {
+        redirect_or_exit(0, path.c_str(), O_RDWR);
+        redirect_or_exit(1, out.path.c_str(), O_WRONLY);
+        redirect_or_exit(2, err.path.c_str(), O_WRONLY);
+        exec_or_exit(argv, {});
+    }
+    EXPECT_GT(pid, 0) << "fork failed";
+    int status = pid > 0 ? wait_status(pid) : -1;
+    return run_result{read_file(out.path), read_file(err.path), status};
+}
+
+TEST(Program, StandardInputIsNeverWrittenTo)
+{
+    temp_file operand("gamma delta");
+    struct read_write_case {
+        const char* name;
+        std::string input;
+        std::vector<std::string> args;
+    };
+    const read_write_case cases[] = {
+        {"words", "beta alpha\r\nBeta", {}},
+        {"quietly", "beta alpha", {"-q"}},
+        {"no words", " \r\n", {}},
+        {"empty", "", {}},
+        {"too many words", repeated("same", 5000), {}},
+        {"a file operand instead", "beta alpha", {operand.path}},
+        {"an unknown option", "beta alpha", {"-x"}},
+    };
+    for (const read_write_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run_options read_only;
+        read_only.input = c.input;
+        run_result expected = run_program(c.args, read_only);
+        temp_file input(c.input);
+        run_result r = run_with_read_write_input(input.path, c.args);
+        EXPECT_EQ(read_file(input.path), c.input) << "the program wrote to its standard input";
+        EXPECT_EQ(r.out, expected.out);
+        EXPECT_EQ(r.err, expected.err);
+        EXPECT_EQ(r.status, expected.status);
+    }
 }
 
 // The limit: storing the 5,000th word ends the run, whatever follows it.

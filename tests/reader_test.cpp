@@ -43,26 +43,66 @@ struct cut_case {
     std::vector<std::pair<int, int>> pieces;
 };
 
+const cut_case CUT_CASES[] = {
+    {1, {{1, 1}}},
+    {8, {{1, 8}}},
+    {9, {{1, 9}}},
+    {31, {{1, 31}}},
+    {32, {{1, 31}}},
+    {33, {{1, 31}, {33, 33}}},
+    {40, {{1, 31}, {33, 40}}},
+    {63, {{1, 31}, {33, 63}}},
+    {64, {{1, 31}, {33, 63}}},
+    {65, {{1, 31}, {33, 63}, {65, 65}}},
+    {100, {{1, 31}, {33, 63}, {65, 95}, {97, 100}}},
+};
+
+// The words a cut case's run gives.
+std::vector<std::string> pieces_of(const cut_case& c, const std::string& run)
+{
+    std::vector<std::string> pieces;
+    for (auto [first, last] : c.pieces)
+        pieces.push_back(letters(run, first, last));
+    return pieces;
+}
+
 TEST(Reader, LongRunsAreCutWithEvery32ndLetterDropped)
 {
-    const cut_case cases[] = {
-        {1, {{1, 1}}},
-        {31, {{1, 31}}},
-        {32, {{1, 31}}},
-        {33, {{1, 31}, {33, 33}}},
-        {63, {{1, 31}, {33, 63}}},
-        {64, {{1, 31}, {33, 63}}},
-        {65, {{1, 31}, {33, 63}, {65, 65}}},
-        {100, {{1, 31}, {33, 63}, {65, 95}, {97, 100}}},
-    };
-    for (const cut_case& c : cases) {
+    for (const cut_case& c : CUT_CASES) {
         SCOPED_TRACE("run of " + std::to_string(c.length));
         const std::string run = run_of(c.length);
-        std::vector<std::string> expected;
-        for (auto [first, last] : c.pieces)
-            expected.push_back(letters(run, first, last));
+        const std::vector<std::string> expected = pieces_of(c, run);
         EXPECT_EQ(words_of(run), expected) << "at the end of input";
         EXPECT_EQ(words_of(" " + run + "."), expected) << "between separators";
+    }
+}
+
+TEST(Reader, RunsAcrossARefillOfTheBufferAreCutAsAnywhereElse)
+{
+    // A file is read 8,192 bytes at a time until 262,144 bytes are in, then
+    // 65,536 at a time: these are the offsets where the buffer is refilled.
+    std::vector<std::size_t> refills;
+    for (std::size_t at = 8192; at <= 262144; at += 8192)
+        refills.push_back(at);
+    refills.push_back(262144 + 65536);
+    refills.push_back(262144 + 2 * 65536);
+    // Where a run starts, from its refill: ending just before it, straddling
+    // it by a letter or by eight or more, or starting at it.
+    const int starts[] = {-1, -2, -3, -7, -8, -9, -31, -32, -33, -40, -65, 0, 1};
+    for (const cut_case& c : CUT_CASES) {
+        SCOPED_TRACE("runs of " + std::to_string(c.length));
+        const std::string run = run_of(c.length);
+        const std::vector<std::string> pieces = pieces_of(c, run);
+        std::string input;
+        std::vector<std::string> expected;
+        for (std::size_t k = 0; k < refills.size(); ++k) {
+            const int from = starts[k % std::size(starts)];
+            input.resize(static_cast<std::size_t>(static_cast<long>(refills[k]) + from), ' ');
+            input += run;
+            expected.insert(expected.end(), pieces.begin(), pieces.end());
+        }
+        input += '.';
+        EXPECT_EQ(words_of(input), expected);
     }
 }
 

@@ -98,6 +98,24 @@ TEST(Stream, LongOutputCrossesBufferBoundariesIntact)
     EXPECT_EQ(out, expected);
 }
 
+TEST(Stream, ShortWritesAreResumedWhereTheyStopped)
+{
+    // Each write takes at most a few bytes: the rest of every buffer follows in order.
+    std::string expected;
+    for (int i = 0; i < 300; ++i)
+        expected += "line " + std::to_string(i) + "\r\n";
+    for (std::size_t most : {1u, 2u, 5u, 1000u}) {
+        SCOPED_TRACE("at most " + std::to_string(most) + " bytes a write");
+        shorten_writes(most);
+        std::string out = capture_standard_output([] {
+            for (int i = 0; i < 300; ++i)
+                put_line(std_out, ("line " + std::to_string(i)).c_str());
+        });
+        shorten_writes(0);
+        EXPECT_EQ(out, expected);
+    }
+}
+
 TEST(Stream, FormattedNumberIsPlainDecimal)
 {
     std::string out = capture_standard_output([] {

@@ -1,14 +1,36 @@
-// Test seams that make the heap, a read or an output write fail on purpose.
+// Test seams that make the heap, a read or an output write fail or fall short on purpose,
+// and that let a harness run the program again and again in one process.
 #ifndef QUILLORN_PLATFORM_FAULTS_H
 #define QUILLORN_PLATFORM_FAULTS_H
 
+#include <cstddef>
+
 /// Refuses heap requests first to last, counting from 1 (0 and 0 refuse none).
 void fail_heap(unsigned long first, unsigned long last);
+
+/// Refuses every heap request that would take the bytes granted in all past limit (0: no limit).
+void limit_heap(unsigned long limit);
 
 /// Lets reads deliver this many bytes in all; the read after them fails.
 void fail_read_after(unsigned long bytes);
 
 /// Fails the Nth write of standard output's bytes (counting from 1) and every one after it.
 void fail_output_from(unsigned long write);
+
+/// Makes every write of an output stream take at most this many bytes (0: as many as asked).
+void shorten_writes(std::size_t bytes);
+
+/// What a harness calls instead of ending the process; it must not return.
+using exit_catcher = void (*)(int status);
+
+/// Sends every later end of the process, its streams closed, to catcher instead (null: end it).
+void catch_exit(exit_catcher catcher);
+
+/// Gives back every heap block at once and disarms the heap's faults, so that the heap starts anew.
+void release_heap();
+
+/// Puts the streams back as they were at the start, the standard ones open and none buffered yet,
+/// and disarms the faults of reads and writes.
+void restart_streams();
 
 #endif

@@ -5,43 +5,113 @@
 
 #include <cstdlib>
 
+// A sanitized build poisons what no block covers, so that AddressSanitizer
+// sees the end of every block although blocks share a chunk.
+#if defined(__SANITIZE_ADDRESS__)
+#define QUILLORN_POISON_SLACK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUILLORN_POISON_SLACK 1
+#endif
+#endif
+
+#ifdef QUILLORN_POISON_SLACK
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
 
 constexpr std::size_t CHUNK_SIZE = 16384;
 // A request this large gets a chunk of its own rather than wasting the rest of one.
 constexpr std::size_t OWN_CHUNK_FROM = CHUNK_SIZE / 4;
 
+// Every chunk starts with a link to the chunk made before it; only a harness
+// that runs the program many times in one process follows the links.
+struct chunk_link {
+    chunk_link* previous;
+    std::size_t size; // usable bytes after the link
+};
+constexpr std::size_t LINK_SIZE = sizeof(chunk_link);
+
+chunk_link* last_chunk = nullptr;
 unsigned char* chunk_next = nullptr;
 std::size_t chunk_left = 0;
 
 unsigned long requests = 0;
 unsigned long refuse_first = 0;
 unsigned long refuse_last = 0;
+std::size_t byte_limit = 0;
+std::size_t bytes_granted = 0;
 
-bool refused()
+bool refused(std::size_t size)
 {
     ++requests;
-    return refuse_first != 0 && requests >= refuse_first && requests <= refuse_last;
+    if (refuse_first != 0 && requests >= refuse_first && requests <= refuse_last)
+        return true;
+    return byte_limit != 0 && size > byte_limit - bytes_granted;
+}
+
+// A chunk of size usable bytes after its link, or null.
+unsigned char* new_chunk(std::size_t size)
+{
+    void* memory = std::malloc(LINK_SIZE + size);
+    if (memory == nullptr)
+        return nullptr;
+    chunk_link* link = static_cast<chunk_link*>(memory);
+    *link = chunk_link{last_chunk, size};
+    last_chunk = link;
+    return static_cast<unsigned char*>(memory) + LINK_SIZE;
+}
+
+#ifdef QUILLORN_POISON_SLACK
+// The bytes a block uses in its chunk: whole 8-byte granules, at least one
+// byte past the block's end left poisoned.
+std::size_t carved_size(std::size_t size)
+{
+    return (size + 8) & ~std::size_t{7};
+}
+#else
+std::size_t carved_size(std::size_t size)
+{
+    return size;
+}
+#endif
+
+// A block carved from the current chunk, or from a new one when it has too
+// little room left; a large block gets a chunk of its own.
+void* carve(std::size_t size)
+{
+    if (size >= OWN_CHUNK_FROM)
+        return new_chunk(size);
+    const std::size_t carved = carved_size(size);
+    if (carved > chunk_left) {
+        unsigned char* chunk = new_chunk(CHUNK_SIZE);
+        if (chunk == nullptr)
+            return nullptr;
+#ifdef QUILLORN_POISON_SLACK
+        ASAN_POISON_MEMORY_REGION(chunk, CHUNK_SIZE);
+#endif
+        chunk_next = chunk;
+        chunk_left = CHUNK_SIZE;
+    }
+    void* block = chunk_next;
+#ifdef QUILLORN_POISON_SLACK
+    ASAN_UNPOISON_MEMORY_REGION(block, size);
+#endif
+    chunk_next += carved;
+    chunk_left -= carved;
+    return block;
 }
 
 } // namespace
 
 void* heap_alloc(std::size_t size)
 {
-    if (refused())
+    if (refused(size))
         return nullptr;
-    if (size >= OWN_CHUNK_FROM)
-        return std::malloc(size);
-    if (size > chunk_left) {
-        void* chunk = std::malloc(CHUNK_SIZE);
-        if (chunk == nullptr)
-            return nullptr;
-        chunk_next = static_cast<unsigned char*>(chunk);
-        chunk_left = CHUNK_SIZE;
-    }
-    void* block = chunk_next;
-    chunk_next += size;
-    chunk_left -= size;
+    void* block = carve(size);
+    if (block != nullptr)
+        bytes_granted += size;
     return block;
 }
 
@@ -50,4 +120,26 @@ void fail_heap(unsigned long first, unsigned long last)
     refuse_first = first;
     refuse_last = last;
     requests = 0;
+}
+
+void limit_heap(unsigned long limit)
+{
+    byte_limit = limit;
+    bytes_granted = 0;
+}
+
+void release_heap()
+{
+    while (last_chunk != nullptr) {
+        chunk_link* previous = last_chunk->previous;
+#ifdef QUILLORN_POISON_SLACK
+        ASAN_UNPOISON_MEMORY_REGION(last_chunk, LINK_SIZE + last_chunk->size);
+#endif
+        std::free(last_chunk);
+        last_chunk = previous;
+    }
+    chunk_next = nullptr;
+    chunk_left = 0;
+    fail_heap(0, 0);
+    limit_heap(0);
 }

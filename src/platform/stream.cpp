@@ -28,11 +28,13 @@ stream streams[MAX_STREAMS] = {
     {true, OS_STDERR, false, false, false, false, nullptr, 0, 0, 0, 0, {0}},
 };
 
-// Test seams: counted reads and writes that fail from a chosen point on.
+// Test seams: counted reads and writes that fail from a chosen point on, and
+// writes that take fewer bytes than they are given, as a stopped terminal's may.
 bool read_fault_armed = false;
 unsigned long read_bytes_left = 0;
 unsigned long output_fault_from = 0;
 unsigned long output_writes = 0;
+std::size_t write_most = 0;
 
 void init_slot(stream* s, int handle, bool reading)
 {
@@ -90,7 +92,7 @@ void write_out(stream* s, const unsigned char* bytes, std::size_t count)
         return;
     }
     while (count > 0) {
-        long n = os_write(s->handle, bytes, count);
+        long n = os_write(s->handle, bytes, write_most != 0 && count > write_most ? write_most : count);
         if (n < 0) {
             s->failed = true;
             return;
@@ -250,4 +252,21 @@ void fail_output_from(unsigned long write)
 {
     output_fault_from = write;
     output_writes = 0;
+}
+
+void shorten_writes(std::size_t bytes)
+{
+    write_most = bytes;
+}
+
+void restart_streams()
+{
+    init_slot(std_in, OS_STDIN, true);
+    init_slot(std_out, OS_STDOUT, false);
+    init_slot(std_err, OS_STDERR, false);
+    for (stream* s = streams + 3; s < streams + MAX_STREAMS; ++s)
+        s->open = false;
+    read_fault_armed = false;
+    fail_output_from(0);
+    shorten_writes(0);
 }

@@ -26,9 +26,13 @@ int main(int argc, char** argv)
         fail_heap(n, ULONG_MAX);
     if (number("QUILLORN_FAIL_HEAP_ONLY", &n))
         fail_heap(n, n);
+    if (number("QUILLORN_HEAP_LIMIT", &n))
+        limit_heap(n);
     if (number("QUILLORN_FAIL_READ_AFTER", &n))
         fail_read_after(n);
     if (number("QUILLORN_FAIL_OUTPUT_FROM", &n))
         fail_output_from(n);
+    if (number("QUILLORN_WRITE_AT_MOST", &n))
+        shorten_writes(n);
     return quillorn_main(argc, argv);
 }
