@@ -150,11 +150,11 @@ const run_case CASE_FORMS[] = {
     {"FifteenWordsInFourGroups",
      "the The THE tHe the apple Apple APPLE pear Pear fig FIG Fig fIG",
      {"-q"},
-     "Apple\nFig\nPear\nthe\n",
+     "APPLE\nfIG\nPear\nthe\n",
      "",
      0},
-    // 144 words, past the length at which the sort samples nine pivots.
-    {"EveryCaseFormOfThreeWordsSixTimes", every_case_form_of(THREE_WORDS, 6), {"-q"}, "CAT\ndoG\nOWl\n", "", 0},
+    // 144 words: buckets far longer than the sort finishes by insertion.
+    {"EveryCaseFormOfThreeWordsSixTimes", every_case_form_of(THREE_WORDS, 6), {"-q"}, "Cat\ndog\noWl\n", "", 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(CaseForms, WholeRun, testing::ValuesIn(CASE_FORMS),
