@@ -1,9 +1,12 @@
 // Buffered streams over the OS layer, with the CR LF rule on every output stream.
 #include "stream.h"
 
+#include "bytes.h"
 #include "faults.h"
 #include "heap.h"
 #include "os.h"
+
+#include <cstring>
 
 namespace {
 
@@ -100,42 +103,80 @@ void write_out(stream* s, const unsigned char* bytes, std::size_t count)
     }
 }
 
-// Appends text to an output stream, each LF preceded by CR. An unbuffered
-// stream collects the bytes of one call on the stack and writes them before
-// returning, so that a console sees whole strings, never a part of one.
-void emit(stream* s, const char* text, bool line_end)
+// Where one call of emit puts its bytes: the stream's buffer, or for an
+// unbuffered stream a block on the stack that the call writes before it returns.
+struct sink {
+    unsigned char* buf;
+    std::size_t cap;
+    std::size_t pos;
+};
+
+// Copies count bytes into the sink, writing it out each time it is full and
+// more is to come; a sink left full is written by the next byte or the flush.
+void append(stream* s, sink& out, const char* bytes, std::size_t count)
+{
+    while (count > out.cap - out.pos) {
+        const std::size_t part = out.cap - out.pos;
+        std::memcpy(out.buf + out.pos, bytes, part);
+        write_out(s, out.buf, out.cap);
+        out.pos = 0;
+        bytes += part;
+        count -= part;
+    }
+    std::memcpy(out.buf + out.pos, bytes, count);
+    out.pos += count;
+}
+
+// Appends text to an output stream, each LF preceded by CR. The text is
+// copied a run at a time between its line feeds; an unbuffered stream collects
+// the bytes of one call on the stack and writes them before returning, so that
+// a console sees whole strings, never a part of one.
+void emit_runs(stream* s, const char* text, bool line_end)
 {
     if (s->failed || !s->open)
         return;
     if (!s->ready)
         choose_buffer(s);
     unsigned char local[256];
-    bool direct = s->size == 1;
-    unsigned char* buf = direct ? local : s->buffer;
-    std::size_t cap = direct ? sizeof local : s->size;
-    std::size_t pos = direct ? 0 : s->pos;
+    const bool direct = s->size == 1;
+    sink out = direct ? sink{local, sizeof local, 0} : sink{s->buffer, s->size, s->pos};
 
-    auto put = [&](unsigned char c) {
-        if (pos == cap) {
-            write_out(s, buf, pos);
-            pos = 0;
-        }
-        buf[pos++] = c;
-    };
-    auto put_char = [&](unsigned char c) {
-        if (c == '\n')
-            put('\r');
-        put(c);
-    };
-    for (const char* p = text; *p != '\0'; ++p)
-        put_char(static_cast<unsigned char>(*p));
+    std::size_t left = std::strlen(text);
+    for (const char* lf; (lf = static_cast<const char*>(std::memchr(text, '\n', left))) != nullptr;) {
+        const std::size_t run = static_cast<std::size_t>(lf - text);
+        append(s, out, text, run);
+        append(s, out, "\r\n", 2);
+        text = lf + 1;
+        left -= run + 1;
+    }
+    append(s, out, text, left);
     if (line_end)
-        put_char('\n');
+        append(s, out, "\r\n", 2);
 
     if (direct)
-        write_out(s, buf, pos);
+        write_out(s, out.buf, out.pos);
     else
-        s->pos = pos;
+        s->pos = out.pos;
+}
+
+// The common case first, kept small: a buffered stream with room for the
+// whole text and its line end, and no line feed inside the text.
+void emit(stream* s, const char* text, bool line_end)
+{
+    if (s->ready && s->size > 1 && !s->failed && s->open) {
+        const std::size_t length = std::strlen(text);
+        if (length + 2 <= s->size - s->pos && std::memchr(text, '\n', length) == nullptr) {
+            unsigned char* at = s->buffer + s->pos;
+            copy_short(at, text, length);
+            if (line_end) {
+                at[length] = '\r';
+                at[length + 1] = '\n';
+            }
+            s->pos += length + (line_end ? 2 : 0);
+            return;
+        }
+    }
+    emit_runs(s, text, line_end);
 }
 
 } // namespace
