@@ -76,7 +76,8 @@ separators)
         }
     }' >"$chunk"
     chunk_size=$(wc -c <"$chunk")
-    for ((i = 0; i * chunk_size < size; i++)); do cat "$chunk"; done | head -c "$size"
+    for ((i = 0; i < size / chunk_size; i++)); do cat "$chunk"; done
+    head -c $((size % chunk_size)) "$chunk"
     ;;
 *)
     echo "usage: bench/make_input.sh text|distinct|separators [COUNT or MB]" >&2
