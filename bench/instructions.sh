@@ -29,6 +29,6 @@ env -i valgrind --tool=cachegrind --cache-sim=no --cachegrind-out-file="$out" \
     "$program" "$input" >/dev/null 2>"$log" || true
 awk '/I +refs:/ { gsub(",", "", $NF); print "instructions: " $NF }' "$log"
 root=$(cd "$(dirname "$0")/.." && pwd)
-cg_annotate --auto=no --threshold=0.5 "$out" |
+cg_annotate --auto=no --threshold=0.1 "$out" |
     awk '/file:function/ { table = 1; getline; next } table && NF' |
     sed -e "s|$root/||" -e 's|src/wordlist/\.\./|src/|' -e 's/(anonymous namespace):://g' -e 's/ \[clone [^]]*\]//'

@@ -5,15 +5,13 @@
 #include <cstddef>
 #include <cstring>
 
-/// Copies size bytes; up to 32 (a word and its NUL, or a line of one) by two
-/// copies of a fixed size that overlap, longer ones by the library.
+/// Copies size bytes, at most 32 (a word and its NUL, or a line of one), by two
+/// copies of a fixed size that overlap.
 inline void copy_short(void* to, const void* from, std::size_t size)
 {
     auto* t = static_cast<unsigned char*>(to);
     const auto* f = static_cast<const unsigned char*>(from);
-    if (size > 32) {
-        std::memcpy(t, f, size);
-    } else if (size >= 16) {
+    if (size >= 16) {
         std::memcpy(t, f, 16);
         std::memcpy(t + size - 16, f + size - 16, 16);
     } else if (size >= 8) {

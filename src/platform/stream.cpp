@@ -160,12 +160,12 @@ void emit_runs(stream* s, const char* text, bool line_end)
 }
 
 // The common case first, kept small: a buffered stream with room for the
-// whole text and its line end, and no line feed inside the text.
+// whole text and its line end, a text as short as a word, and no line feed in it.
 void emit(stream* s, const char* text, bool line_end)
 {
     if (s->ready && s->size > 1 && !s->failed && s->open) {
         const std::size_t length = std::strlen(text);
-        if (length + 2 <= s->size - s->pos && std::memchr(text, '\n', length) == nullptr) {
+        if (length <= 32 && length + 2 <= s->size - s->pos && std::memchr(text, '\n', length) == nullptr) {
             unsigned char* at = s->buffer + s->pos;
             copy_short(at, text, length);
             if (line_end) {

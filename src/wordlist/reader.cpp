@@ -11,7 +11,7 @@
 
 namespace {
 
-// The heap copy of a word whose length is known.
+// The heap copy of a word of the scan buffer, whose length is known.
 char* copy_word(const char* word, std::size_t length)
 {
     char* block = static_cast<char*>(heap_alloc(length + 1));
@@ -66,31 +66,60 @@ std::int16_t get_word(stream* input, char* buffer, std::int16_t size)
 
 char* save_word(const char* word)
 {
-    return copy_word(word, std::strlen(word));
+    const std::size_t size = std::strlen(word) + 1;
+    char* block = static_cast<char*>(heap_alloc(size));
+    if (block != nullptr)
+        std::memcpy(block, word, size);
+    return block;
 }
+
+namespace {
+
+// Copies the word in buffer to the heap and stores it in the next slot.
+void store_word(stream* input, char** slots, std::uint16_t& count, const char* buffer, std::size_t length)
+{
+    char* word = copy_word(buffer, length);
+    if (word == nullptr)
+        give_up(input, "\ncan't allocate memory\n");
+    slots[count++] = word;
+    // The test follows the store: the 5,000th word is kept, then the run ends.
+    if (count >= MAX_WORDS)
+        give_up(input, "\ntoo many words\n");
+}
+
+} // namespace
 
 std::uint16_t read_words(stream* input, char** slots)
 {
-    char buffer[WORD_BUF_SIZE];
+    constexpr std::size_t room = WORD_BUF_SIZE;
+    char buffer[room];
     std::uint16_t count = 0;
     for (;;) {
         // Separators in the buffer are passed over here; each would give get_word's 0.
         std::size_t held;
         const unsigned char* bytes = pending_bytes(input, &held);
-        skip_bytes(input, count_separators(bytes, held));
+        std::size_t at = count_separators(bytes, held);
 
+        // A word whose letters, and the byte that ends them, lie in the buffer
+        // is taken here as get_word would take it: its letters and the
+        // separator after them are read, or a full buffer's worth of letters
+        // whose last is dropped. Each byte is still read once and in order.
+        while (held - at > room) {
+            const std::size_t k = copy_letters(bytes + at, room, buffer);
+            const std::size_t n = k < room ? k : room - 1;
+            at += k < room ? k + 1 : room;
+            buffer[n] = '\0';
+            store_word(input, slots, count, buffer, n);
+            at += count_separators(bytes + at, held - at);
+        }
+        skip_bytes(input, at);
+
+        // Near the end of the buffer, and across its refill, get_word goes on.
         std::int16_t n = get_word(input, buffer, WORD_BUF_SIZE);
         if (n < 0)
             break;
-        if (n == 0)
-            continue;
-        char* word = copy_word(buffer, static_cast<std::size_t>(n));
-        if (word == nullptr)
-            give_up(input, "\ncan't allocate memory\n");
-        slots[count++] = word;
-        // The test follows the store: the 5,000th word is kept, then the run ends.
-        if (count >= MAX_WORDS)
-            give_up(input, "\ntoo many words\n");
+        if (n > 0)
+            store_word(input, slots, count, buffer, static_cast<std::size_t>(n));
     }
     // A failed read ends the input like its real end; it must not pass for a whole list.
     if (stream_failed(input))
