@@ -159,24 +159,26 @@ void emit_runs(stream* s, const char* text, bool line_end)
         s->pos = out.pos;
 }
 
-// The common case first, kept small: a buffered stream with room for the
-// whole text and its line end, a text as short as a word, and no line feed in it.
-void emit(stream* s, const char* text, bool line_end)
+// The common case, kept small so that it can be inlined where the lines are
+// written: a buffered stream with room for the whole text and its line end, a
+// text as short as a word, and no line feed in it. False when it is not.
+inline bool emit_short(stream* s, const char* text, bool line_end)
 {
-    if (s->ready && s->size > 1 && !s->failed && s->open) {
-        const std::size_t length = std::strlen(text);
-        if (length <= 32 && length + 2 <= s->size - s->pos && std::memchr(text, '\n', length) == nullptr) {
-            unsigned char* at = s->buffer + s->pos;
-            copy_short(at, text, length);
-            if (line_end) {
-                at[length] = '\r';
-                at[length + 1] = '\n';
-            }
-            s->pos += length + (line_end ? 2 : 0);
-            return;
-        }
+    if (s->failed || !s->open)
+        return false;
+    // A stream whose buffer is not chosen yet has a size of 0, an unbuffered
+    // one a size of 1: neither has the room.
+    const std::size_t length = std::strlen(text);
+    if (length > 32 || length + 2 > s->size - s->pos || std::memchr(text, '\n', length) != nullptr)
+        return false;
+    unsigned char* at = s->buffer + s->pos;
+    copy_short(at, text, length);
+    if (line_end) {
+        at[length] = '\r';
+        at[length + 1] = '\n';
     }
-    emit_runs(s, text, line_end);
+    s->pos += length + (line_end ? 2 : 0);
+    return true;
 }
 
 } // namespace
@@ -224,12 +226,14 @@ bool stream_failed(const stream* s)
 
 void put_string(stream* s, const char* text)
 {
-    emit(s, text, false);
+    if (!emit_short(s, text, false))
+        emit_runs(s, text, false);
 }
 
 void put_line(stream* s, const char* text)
 {
-    emit(s, text, true);
+    if (!emit_short(s, text, true))
+        emit_runs(s, text, true);
 }
 
 void put_formatted(stream* s, const char* format, std::uint16_t value)
@@ -254,7 +258,7 @@ void put_formatted(stream* s, const char* format, std::uint16_t value)
         }
     }
     text[n] = '\0';
-    emit(s, text, false);
+    put_string(s, text);
 }
 
 bool flush_stream(stream* s)
