@@ -4,10 +4,6 @@
 #include <bit>
 #include <emmintrin.h>
 
-#if !defined(__SSE2__) && !defined(_M_X64)
-#error "scan_sse2.cpp needs SSE2: build with QUILLORN_PORTABLE_SCAN=ON on this processor"
-#endif
-
 namespace {
 
 constexpr bool is_letter(unsigned c)

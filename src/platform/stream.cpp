@@ -169,7 +169,7 @@ inline bool emit_short(stream* s, const char* text, bool line_end)
     // A stream whose buffer is not chosen yet has a size of 0, an unbuffered
     // one a size of 1: neither has the room.
     const std::size_t length = std::strlen(text);
-    if (length > 32 || length + 2 > s->size - s->pos || std::memchr(text, '\n', length) != nullptr)
+    if (length > 32 || length + 2 > s->size - s->pos || std::strchr(text, '\n') != nullptr)
         return false;
     unsigned char* at = s->buffer + s->pos;
     copy_short(at, text, length);
