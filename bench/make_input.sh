@@ -11,11 +11,13 @@
 # Each generator carries its own random numbers, so that every awk makes the same bytes.
 set -euo pipefail
 
+# The generators' random numbers: the minimal standard generator, as awk's doubles hold it exactly.
+random='function rnd() { seed = (seed * 16807) % 2147483647; return seed / 2147483647 }'
+
 kind=${1:-}
 case "$kind" in
 text)
-    awk -v count="${2:-4999}" '
-        function rnd() { seed = (seed * 16807) % 2147483647; return seed / 2147483647 }
+    awk -v count="${2:-4999}" "$random"'
         BEGIN {
             seed = 12345
             letters = "abcdefghijklmnopqrstuvwxyz"
@@ -37,8 +39,7 @@ text)
         }'
     ;;
 distinct)
-    awk -v count="${2:-4999}" '
-        function rnd() { seed = (seed * 16807) % 2147483647; return seed / 2147483647 }
+    awk -v count="${2:-4999}" "$random"'
         BEGIN {
             seed = 4242
             lower = "abcdefghijklmnopqrstuvwxyz"
