@@ -172,4 +172,63 @@ TEST(Reader, FourThousandNineHundredNinetyNineWordsFit)
     EXPECT_EQ(words.back(), "even");
 }
 
+// The words of input as the rules give them, one byte at a time: a run of
+// letters ends at a separator or at the end, and its 32nd letter is dropped.
+std::vector<std::string> model_words(const std::string& input)
+{
+    std::vector<std::string> words;
+    std::string word;
+    for (char byte : input) {
+        const auto c = static_cast<unsigned char>(byte);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+            word += static_cast<char>(c);
+            if (word.size() < 32)
+                continue;
+            word.pop_back();
+        }
+        if (!word.empty())
+            words.push_back(word);
+        word.clear();
+    }
+    if (!word.empty())
+        words.push_back(word);
+    return words;
+}
+
+// Runs of letters of 1 to 70 and of separators of 1 to 40, from a fixed
+// generator, until the words come near the limit: some 150 KB, past the short
+// first reads and more than one whole buffer.
+std::string runs_text(unsigned seed)
+{
+    std::string text;
+    std::size_t words = 0;
+    while (words < 4900) {
+        seed = seed * 1103515245u + 12345u;
+        const std::size_t letters = 1 + (seed >> 16) % 70;
+        for (std::size_t i = 0; i < letters; ++i)
+            text += static_cast<char>((i % 3 ? 'a' : 'A') + (seed >> (i % 16)) % 26);
+        words += letters / 32 + (letters % 32 != 0);
+        seed = seed * 1103515245u + 12345u;
+        const std::size_t separators = 1 + (seed >> 16) % 40;
+        for (std::size_t i = 0; i < separators; ++i)
+            text += " .,\r\n\t0\x80\xff'"[(seed >> (i % 16)) % 10];
+    }
+    return text;
+}
+
+TEST(Reader, LongInputMatchesAByteAtATimeModelAtEveryShift)
+{
+    // Each shift moves every word against the ends of the reads and of the buffer.
+    const std::string text = runs_text(7);
+    const std::vector<std::string> expected = model_words(text);
+    ASSERT_LT(expected.size(), 5000u);
+    for (std::size_t shift = 0; shift < 40; shift += 3) {
+        SCOPED_TRACE("shift " + std::to_string(shift));
+        const std::string input = std::string(shift, ' ') + text;
+        EXPECT_EQ(words_of(input), expected);
+        // The same with its first letters taken off, so that a word begins the input.
+        EXPECT_EQ(words_of(input.substr(shift + 1)), model_words(input.substr(shift + 1)));
+    }
+}
+
 } // namespace

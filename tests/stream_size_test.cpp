@@ -72,15 +72,17 @@ TEST(StreamSize, EndlessLettersEndWithTooManyWordsAfterReadingOnlyWhatTheyNeed)
     const std::string letters(4096, 'a');
     // 5,000 words of 31 letters and the 4,999 dropped letters between them.
     const unsigned long long needed = 5000ull * 31 + 4999;
-    // The program reads 64 KiB at a time, and the pipe holds some more besides.
+    // The program reads 64 KiB at a time, and the pipe holds some more besides:
+    // as much as the program made room for, which is known once it has read.
     const unsigned long long read_ahead = 65536;
+    const unsigned long long give_up_at = 64ull << 20;
+    unsigned long long fed = 0;
+    while (fed <= give_up_at && feed_all(program.input, letters.data(), letters.size()))
+        fed += letters.size();
     const long pipe_size = fcntl(program.input, F_GETPIPE_SZ);
     ASSERT_GT(pipe_size, 0);
     const unsigned long long bound = (needed + read_ahead - 1) / read_ahead * read_ahead
         + static_cast<unsigned long long>(pipe_size) + letters.size();
-    unsigned long long fed = 0;
-    while (fed <= bound && feed_all(program.input, letters.data(), letters.size()))
-        fed += letters.size();
     run_result r = finish_program(program);
     EXPECT_LE(fed, bound) << "the program went on reading";
     EXPECT_GE(fed, needed - letters.size());

@@ -116,6 +116,24 @@ TEST(Stream, ShortWritesAreResumedWhereTheyStopped)
     }
 }
 
+TEST(Stream, ShortLinesMeetTheBufferEndAtEveryPlace)
+{
+    // Lines of each length up to past a word's, enough of them to fill the
+    // buffer many times over: the end of the buffer falls inside the text, on
+    // the CR, between CR and LF, and just after.
+    for (std::size_t length = 0; length <= 40; ++length) {
+        std::string expected;
+        std::string out = capture_standard_output([&] {
+            for (int i = 0; i < 200; ++i) {
+                std::string line(length, static_cast<char>('a' + i % 26));
+                put_line(std_out, line.c_str());
+                expected += line + "\r\n";
+            }
+        });
+        EXPECT_EQ(out, expected) << "lines of " << length;
+    }
+}
+
 TEST(Stream, FormattedNumberIsPlainDecimal)
 {
     std::string out = capture_standard_output([] {

@@ -18,6 +18,10 @@ long os_read(int handle, void* buffer, std::size_t size);
 /// Writes up to size bytes: the count written (at least 1), or -1 on a failed write.
 long os_write(int handle, const void* buffer, std::size_t size);
 
+/// Lets a pipe that is read hold more, so that its writer seldom waits for a read; other handles are left as
+/// they are.
+void os_widen_pipe(int handle);
+
 /// Closes a handle; the result is of no use to anyone.
 void os_close(int handle);
 

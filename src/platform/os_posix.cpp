@@ -42,6 +42,18 @@ long os_write(int handle, const void* buffer, std::size_t size)
     return n <= 0 ? -1 : static_cast<long>(n);
 }
 
+void os_widen_pipe(int handle)
+{
+#ifdef F_SETPIPE_SZ
+    // Linux gives a pipe 64 KiB unless asked; with 1 MiB the writer runs ahead
+    // while the reader scans what it has. A handle that is no pipe, or a pipe
+    // past the user's limit, refuses it, and stays as it was.
+    fcntl(handle, F_SETPIPE_SZ, 1 << 20);
+#else
+    (void)handle;
+#endif
+}
+
 void os_close(int handle)
 {
     close(handle);

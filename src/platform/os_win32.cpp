@@ -61,6 +61,11 @@ long os_write(int handle, const void* buffer, std::size_t size)
     return n <= 0 ? -1 : n;
 }
 
+void os_widen_pipe(int)
+{
+    // A Windows pipe's size is set by the process that makes it.
+}
+
 void os_close(int handle)
 {
     _close(handle);

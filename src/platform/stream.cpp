@@ -1,9 +1,12 @@
 // Buffered streams over the OS layer, with the CR LF rule on every output stream.
 #include "stream.h"
 
+#include "bytes.h"
 #include "faults.h"
 #include "heap.h"
 #include "os.h"
+
+#include <cstring>
 
 namespace {
 
@@ -46,6 +49,8 @@ void init_slot(stream* s, int handle, bool reading)
 void choose_buffer(stream* s)
 {
     s->ready = true;
+    if (s->reading)
+        os_widen_pipe(s->handle);
     std::size_t want = s->reading ? INPUT_BUFFER_SIZE : OUTPUT_BUFFER_SIZE;
     void* block = os_is_console(s->handle) ? nullptr : heap_alloc(want);
     if (block != nullptr) {
@@ -102,42 +107,82 @@ void write_out(stream* s, const unsigned char* bytes, std::size_t count)
     }
 }
 
-// Appends text to an output stream, each LF preceded by CR. An unbuffered
-// stream collects the bytes of one call on the stack and writes them before
-// returning, so that a console sees whole strings, never a part of one.
-void emit(stream* s, const char* text, bool line_end)
+// Where one call of emit puts its bytes: the stream's buffer, or for an
+// unbuffered stream a block on the stack that the call writes before it returns.
+struct sink {
+    unsigned char* buf;
+    std::size_t cap;
+    std::size_t pos;
+};
+
+// Copies count bytes into the sink, writing it out each time it is full and
+// more is to come; a sink left full is written by the next byte or the flush.
+void append(stream* s, sink& out, const char* bytes, std::size_t count)
+{
+    while (count > out.cap - out.pos) {
+        const std::size_t part = out.cap - out.pos;
+        std::memcpy(out.buf + out.pos, bytes, part);
+        write_out(s, out.buf, out.cap);
+        out.pos = 0;
+        bytes += part;
+        count -= part;
+    }
+    std::memcpy(out.buf + out.pos, bytes, count);
+    out.pos += count;
+}
+
+// Appends text to an output stream, each LF preceded by CR. The text is
+// copied a run at a time between its line feeds; an unbuffered stream collects
+// the bytes of one call on the stack and writes them before returning, so that
+// a console sees whole strings, never a part of one.
+void emit_runs(stream* s, const char* text, bool line_end)
 {
     if (s->failed || !s->open)
         return;
     if (!s->ready)
         choose_buffer(s);
     unsigned char local[256];
-    bool direct = s->size == 1;
-    unsigned char* buf = direct ? local : s->buffer;
-    std::size_t cap = direct ? sizeof local : s->size;
-    std::size_t pos = direct ? 0 : s->pos;
+    const bool direct = s->size == 1;
+    sink out = direct ? sink{local, sizeof local, 0} : sink{s->buffer, s->size, s->pos};
 
-    auto put = [&](unsigned char c) {
-        if (pos == cap) {
-            write_out(s, buf, pos);
-            pos = 0;
-        }
-        buf[pos++] = c;
-    };
-    auto put_char = [&](unsigned char c) {
-        if (c == '\n')
-            put('\r');
-        put(c);
-    };
-    for (const char* p = text; *p != '\0'; ++p)
-        put_char(static_cast<unsigned char>(*p));
+    std::size_t left = std::strlen(text);
+    for (const char* lf; (lf = static_cast<const char*>(std::memchr(text, '\n', left))) != nullptr;) {
+        const std::size_t run = static_cast<std::size_t>(lf - text);
+        append(s, out, text, run);
+        append(s, out, "\r\n", 2);
+        text = lf + 1;
+        left -= run + 1;
+    }
+    append(s, out, text, left);
     if (line_end)
-        put_char('\n');
+        append(s, out, "\r\n", 2);
 
     if (direct)
-        write_out(s, buf, pos);
+        write_out(s, out.buf, out.pos);
     else
-        s->pos = pos;
+        s->pos = out.pos;
+}
+
+// The common case, kept small so that it can be inlined where the lines are
+// written: a buffered stream with room for the whole text and its line end, a
+// text as short as a word, and no line feed in it. False when it is not.
+inline bool emit_short(stream* s, const char* text, bool line_end)
+{
+    if (s->failed || !s->open)
+        return false;
+    // A stream whose buffer is not chosen yet has a size of 0, an unbuffered
+    // one a size of 1: neither has the room.
+    const std::size_t length = std::strlen(text);
+    if (length > 32 || length + 2 > s->size - s->pos || std::strchr(text, '\n') != nullptr)
+        return false;
+    unsigned char* at = s->buffer + s->pos;
+    copy_short(at, text, length);
+    if (line_end) {
+        at[length] = '\r';
+        at[length + 1] = '\n';
+    }
+    s->pos += length + (line_end ? 2 : 0);
+    return true;
 }
 
 } // namespace
@@ -185,12 +230,14 @@ bool stream_failed(const stream* s)
 
 void put_string(stream* s, const char* text)
 {
-    emit(s, text, false);
+    if (!emit_short(s, text, false))
+        emit_runs(s, text, false);
 }
 
 void put_line(stream* s, const char* text)
 {
-    emit(s, text, true);
+    if (!emit_short(s, text, true))
+        emit_runs(s, text, true);
 }
 
 void put_formatted(stream* s, const char* format, std::uint16_t value)
@@ -215,7 +262,7 @@ void put_formatted(stream* s, const char* format, std::uint16_t value)
         }
     }
     text[n] = '\0';
-    emit(s, text, false);
+    put_string(s, text);
 }
 
 bool flush_stream(stream* s)

@@ -1,96 +1,22 @@
 // The word reader: splits the input into words of ASCII letters and stores each on the heap.
 #include "wordlist.h"
 
+#include "../platform/bytes.h"
 #include "../platform/heap.h"
 #include "../platform/process.h"
+#include "../platform/scan.h"
 #include "../platform/stream.h"
 
-#include <bit>
 #include <cstring>
 
 namespace {
 
-// Every byte that is not one of the 52 ASCII letters is a separator, 0x80 to 0xFF included.
-constexpr bool is_letter(unsigned c)
-{
-    return ((c | 0x20u) - 'a') < 26u;
-}
-
-constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101u;
-
-// The high bit of each byte of the result is set where that byte of w is a letter.
-// Each byte is tested on its own, with no carry or borrow from its neighbours:
-// with the case bit set, a letter is a byte above 0x60 and below 0x7B whose high
-// bit is clear.
-constexpr std::uint64_t letter_bytes(std::uint64_t w)
-{
-    const std::uint64_t y = w | EVERY_BYTE * 0x20u;
-    const std::uint64_t low = y & EVERY_BYTE * 0x7Fu;
-    const std::uint64_t below_7b = EVERY_BYTE * (0x7Fu + 0x7Bu) - low;
-    const std::uint64_t above_60 = low + EVERY_BYTE * (0x7Fu - 0x60u);
-    return below_7b & above_60 & ~y & (EVERY_BYTE * 0x80u);
-}
-
-static_assert(letter_bytes(0x40'41'5A'5B'60'61'7A'7Bu) == 0x00'80'80'00'00'80'80'00u);
-static_assert(letter_bytes(0xC1'E1'FA'DA'30'2D'0D'0Au) == 0);
-
-constexpr std::uint64_t HIGH_BITS = EVERY_BYTE * 0x80u;
-
-// The index of the first byte, in memory order, whose high bit is set in found (not 0).
-constexpr std::size_t first_marked(std::uint64_t found)
-{
-    if constexpr (std::endian::native == std::endian::little)
-        return static_cast<std::size_t>(std::countr_zero(found)) / 8;
-    else
-        return static_cast<std::size_t>(std::countl_zero(found)) / 8;
-}
-
-std::uint64_t load8(const unsigned char* p)
-{
-    std::uint64_t w;
-    std::memcpy(&w, p, sizeof w);
-    return w;
-}
-
-// How many of the n bytes at p come before the first letter, eight at a time
-// while eight remain. A text is mostly words, but a long stretch of digits,
-// blanks or binary costs a few instructions per eight bytes instead of a call
-// of get_word for each.
-std::size_t leading_separators(const unsigned char* p, std::size_t n)
-{
-    std::size_t i = 0;
-    for (; n - i >= 8; i += 8)
-        if (std::uint64_t found = letter_bytes(load8(p + i)); found != 0)
-            return i + first_marked(found);
-    while (i < n && !is_letter(p[i]))
-        ++i;
-    return i;
-}
-
-// How many of the n bytes at p are letters before the first separator, copied
-// to out as they are counted. Eight bytes are copied at a time while eight
-// remain, so out must have room for n bytes; what lies after the letters
-// there is of no meaning.
-std::size_t leading_letters(const unsigned char* p, std::size_t n, char* out)
-{
-    std::size_t i = 0;
-    for (; n - i >= 8; i += 8) {
-        const std::uint64_t w = load8(p + i);
-        std::memcpy(out + i, &w, sizeof w);
-        if (std::uint64_t stop = ~letter_bytes(w) & HIGH_BITS; stop != 0)
-            return i + first_marked(stop);
-    }
-    for (; i < n && is_letter(p[i]); ++i)
-        out[i] = static_cast<char>(p[i]);
-    return i;
-}
-
-// The heap copy of a word whose length is known.
+// The heap copy of a word of the scan buffer, whose length is known.
 char* copy_word(const char* word, std::size_t length)
 {
     char* block = static_cast<char*>(heap_alloc(length + 1));
     if (block != nullptr)
-        std::memcpy(block, word, length + 1);
+        copy_short(block, word, length + 1);
     return block;
 }
 
@@ -112,7 +38,7 @@ std::int16_t get_word(stream* input, char* buffer, std::int16_t size)
         // each byte once and in order, as read_byte would hand them out.
         std::size_t held;
         const unsigned char* bytes = pending_bytes(input, &held);
-        const std::size_t k = leading_letters(bytes, held < room - n ? held : room - n, buffer + n);
+        const std::size_t k = copy_letters(bytes, held < room - n ? held : room - n, buffer + n);
         n += k;
         if (n == room) {
             // The last letter stored filled the word: it is dropped, and the next call starts after it.
@@ -140,31 +66,60 @@ std::int16_t get_word(stream* input, char* buffer, std::int16_t size)
 
 char* save_word(const char* word)
 {
-    return copy_word(word, std::strlen(word));
+    const std::size_t size = std::strlen(word) + 1;
+    char* block = static_cast<char*>(heap_alloc(size));
+    if (block != nullptr)
+        std::memcpy(block, word, size);
+    return block;
 }
+
+namespace {
+
+// Copies the word in buffer to the heap and stores it in the next slot.
+void store_word(stream* input, char** slots, std::uint16_t& count, const char* buffer, std::size_t length)
+{
+    char* word = copy_word(buffer, length);
+    if (word == nullptr)
+        give_up(input, "\ncan't allocate memory\n");
+    slots[count++] = word;
+    // The test follows the store: the 5,000th word is kept, then the run ends.
+    if (count >= MAX_WORDS)
+        give_up(input, "\ntoo many words\n");
+}
+
+} // namespace
 
 std::uint16_t read_words(stream* input, char** slots)
 {
-    char buffer[WORD_BUF_SIZE];
+    constexpr std::size_t room = WORD_BUF_SIZE;
+    char buffer[room];
     std::uint16_t count = 0;
     for (;;) {
         // Separators in the buffer are passed over here; each would give get_word's 0.
         std::size_t held;
         const unsigned char* bytes = pending_bytes(input, &held);
-        skip_bytes(input, leading_separators(bytes, held));
+        std::size_t at = count_separators(bytes, held);
 
+        // A word whose letters, and the byte that ends them, lie in the buffer
+        // is taken here as get_word would take it: its letters and the
+        // separator after them are read, or a full buffer's worth of letters
+        // whose last is dropped. Each byte is still read once and in order.
+        while (held - at > room) {
+            const std::size_t k = copy_letters(bytes + at, room, buffer);
+            const std::size_t n = k < room ? k : room - 1;
+            at += k < room ? k + 1 : room;
+            buffer[n] = '\0';
+            store_word(input, slots, count, buffer, n);
+            at += count_separators(bytes + at, held - at);
+        }
+        skip_bytes(input, at);
+
+        // Near the end of the buffer, and across its refill, get_word goes on.
         std::int16_t n = get_word(input, buffer, WORD_BUF_SIZE);
         if (n < 0)
             break;
-        if (n == 0)
-            continue;
-        char* word = copy_word(buffer, static_cast<std::size_t>(n));
-        if (word == nullptr)
-            give_up(input, "\ncan't allocate memory\n");
-        slots[count++] = word;
-        // The test follows the store: the 5,000th word is kept, then the run ends.
-        if (count >= MAX_WORDS)
-            give_up(input, "\ntoo many words\n");
+        if (n > 0)
+            store_word(input, slots, count, buffer, static_cast<std::size_t>(n));
     }
     // A failed read ends the input like its real end; it must not pass for a whole list.
     if (stream_failed(input))

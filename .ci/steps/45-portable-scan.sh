@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# CI: the whole test suite once more with the portable letter scan, as processors without SSE2 run it.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+. .ci/lib.sh
+
+need cmake ninja-build g++ libgtest-dev
+
+build=build/portable-scan
+cmake --preset debug -B "$build" -DQUILLORN_PORTABLE_SCAN=ON >/dev/null
+# The option must really choose the other file, or this step tests nothing new.
+grep -q 'scan_portable\.cpp' "$build/build.ninja" || { echo "QUILLORN_PORTABLE_SCAN did not choose scan_portable.cpp"; exit 1; }
+cmake --build "$build"
+ctest --test-dir "$build" --output-on-failure --no-tests=error

@@ -1,0 +1,75 @@
+// The letter scans in portable C++: eight bytes at a time in a 64-bit word.
+#include "scan.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr bool is_letter(unsigned c)
+{
+    return ((c | 0x20u) - 'a') < 26u;
+}
+
+constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101u;
+constexpr std::uint64_t HIGH_BITS = EVERY_BYTE * 0x80u;
+
+// The high bit of each byte of the result is set where that byte of w is a letter.
+// Each byte is tested on its own, with no carry or borrow from its neighbours:
+// with the case bit set, a letter is a byte above 0x60 and below 0x7B whose high
+// bit is clear.
+constexpr std::uint64_t letter_bytes(std::uint64_t w)
+{
+    const std::uint64_t y = w | EVERY_BYTE * 0x20u;
+    const std::uint64_t low = y & EVERY_BYTE * 0x7Fu;
+    const std::uint64_t below_7b = EVERY_BYTE * (0x7Fu + 0x7Bu) - low;
+    const std::uint64_t above_60 = low + EVERY_BYTE * (0x7Fu - 0x60u);
+    return below_7b & above_60 & ~y & HIGH_BITS;
+}
+
+static_assert(letter_bytes(0x40'41'5A'5B'60'61'7A'7Bu) == 0x00'80'80'00'00'80'80'00u);
+static_assert(letter_bytes(0xC1'E1'FA'DA'30'2D'0D'0Au) == 0);
+
+// The index of the first byte, in memory order, whose high bit is set in found (not 0).
+constexpr std::size_t first_marked(std::uint64_t found)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        return static_cast<std::size_t>(std::countr_zero(found)) / 8;
+    else
+        return static_cast<std::size_t>(std::countl_zero(found)) / 8;
+}
+
+std::uint64_t load8(const unsigned char* p)
+{
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+} // namespace
+
+std::size_t count_separators(const unsigned char* p, std::size_t n)
+{
+    std::size_t i = 0;
+    for (; n - i >= 8; i += 8)
+        if (std::uint64_t found = letter_bytes(load8(p + i)); found != 0)
+            return i + first_marked(found);
+    while (i < n && !is_letter(p[i]))
+        ++i;
+    return i;
+}
+
+std::size_t copy_letters(const unsigned char* p, std::size_t n, char* out)
+{
+    std::size_t i = 0;
+    for (; n - i >= 8; i += 8) {
+        const std::uint64_t w = load8(p + i);
+        std::memcpy(out + i, &w, sizeof w);
+        if (std::uint64_t stop = ~letter_bytes(w) & HIGH_BITS; stop != 0)
+            return i + first_marked(stop);
+    }
+    for (; i < n && is_letter(p[i]); ++i)
+        out[i] = static_cast<char>(p[i]);
+    return i;
+}

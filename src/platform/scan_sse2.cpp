@@ -1,0 +1,103 @@
+// The letter scans with SSE2, which every x86-64 processor has: 16 bytes tested at a time.
+#include "scan.h"
+
+#include <bit>
+#include <emmintrin.h>
+
+namespace {
+
+constexpr bool is_letter(unsigned c)
+{
+    return ((c | 0x20u) - 'a') < 26u;
+}
+
+__m128i load16(const unsigned char* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// Each byte's distance above 'a' once the case bit is set, modulo 256: a letter
+// is exactly a byte whose distance is 25 or less.
+__m128i distance(__m128i v)
+{
+    return _mm_sub_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+}
+
+// One bit for each byte of the 16 whose distance is 25 or less, the first byte in bit 0.
+unsigned near_bits(__m128i d)
+{
+    const __m128i z = _mm_set1_epi8(25);
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(d, z), z)));
+}
+
+unsigned letter_bits(const unsigned char* p)
+{
+    return near_bits(distance(load16(p)));
+}
+
+// The least distance, byte by byte, of the four blocks of 16 at p.
+__m128i least_distance(const unsigned char* p)
+{
+    const __m128i a = _mm_min_epu8(distance(load16(p)), distance(load16(p + 16)));
+    const __m128i b = _mm_min_epu8(distance(load16(p + 32)), distance(load16(p + 48)));
+    return _mm_min_epu8(a, b);
+}
+
+unsigned first_bit(unsigned bits)
+{
+    return static_cast<unsigned>(std::countr_zero(bits));
+}
+
+} // namespace
+
+std::size_t count_separators(const unsigned char* p, std::size_t n)
+{
+    std::size_t i = 0;
+    // Between the words of a text there are a few separators: the first block
+    // mostly ends the scan. Beyond it a long stretch of separators is passed
+    // 128 bytes a step, where the least distance of eight blocks tells whether
+    // any of their bytes is a letter.
+    if (n >= 16) {
+        if (unsigned found = letter_bits(p); found != 0)
+            return first_bit(found);
+        for (i = 16; n - i >= 128; i += 128)
+            if (near_bits(_mm_min_epu8(least_distance(p + i), least_distance(p + i + 64))) != 0)
+                break;
+        for (; n - i >= 16; i += 16)
+            if (unsigned found = letter_bits(p + i); found != 0)
+                return i + first_bit(found);
+        if (i == n)
+            return n;
+        // The last block ends at the end of the bytes; its bits for bytes already passed are shifted out.
+        if (unsigned found = letter_bits(p + n - 16) >> (16 - (n - i)); found != 0)
+            return i + first_bit(found);
+        return n;
+    }
+    while (i < n && !is_letter(p[i]))
+        ++i;
+    return i;
+}
+
+std::size_t copy_letters(const unsigned char* p, std::size_t n, char* out)
+{
+    std::size_t i = 0;
+    for (; n - i >= 16; i += 16) {
+        const __m128i v = load16(p + i);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+        if (unsigned stop = ~near_bits(distance(v)) & 0xFFFFu; stop != 0)
+            return i + first_bit(stop);
+    }
+    if (i == n)
+        return n;
+    if (n >= 16) {
+        // The last block, copied over the end of what was copied before, as the same bytes.
+        const __m128i v = load16(p + n - 16);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - 16), v);
+        if (unsigned stop = (~near_bits(distance(v)) & 0xFFFFu) >> (16 - (n - i)); stop != 0)
+            return i + first_bit(stop);
+        return n;
+    }
+    for (; i < n && is_letter(p[i]); ++i)
+        out[i] = static_cast<char>(p[i]);
+    return i;
+}

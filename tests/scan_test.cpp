@@ -1,0 +1,93 @@
+// The letter scans: where a run of separators or of letters ends, at every length, place and alignment.
+#include "platform/scan.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+bool is_letter(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// Lengths past a first block of 16, a step of 128 and another block, so that
+// every step of a scan meets its own end.
+constexpr std::size_t LONGEST = 170;
+
+// A byte array with room to start at any of 16 alignments.
+struct bytes_at {
+    unsigned char storage[LONGEST + 32];
+    unsigned char* at(std::size_t offset)
+    {
+        return storage + offset;
+    }
+};
+
+TEST(Scan, SeparatorsEndAtTheFirstLetterAtEveryLengthPlaceAndAlignment)
+{
+    bytes_at b;
+    for (std::size_t offset = 0; offset < 16; ++offset) {
+        unsigned char* p = b.at(offset);
+        for (std::size_t n = 0; n <= LONGEST; ++n) {
+            std::memset(p, ' ', n);
+            ASSERT_EQ(count_separators(p, n), n) << "no letter, length " << n << ", offset " << offset;
+            for (std::size_t k = 0; k < n; ++k) {
+                p[k] = 'q';
+                ASSERT_EQ(count_separators(p, n), k)
+                    << "length " << n << ", letter at " << k << ", offset " << offset;
+                p[k] = ' ';
+            }
+        }
+    }
+}
+
+TEST(Scan, LettersEndAtTheFirstSeparatorAtEveryLengthPlaceAndAlignment)
+{
+    bytes_at b;
+    char out[LONGEST + 16];
+    for (std::size_t offset = 0; offset < 16; ++offset) {
+        unsigned char* p = b.at(offset);
+        for (std::size_t n = 0; n <= LONGEST; ++n) {
+            for (std::size_t i = 0; i < n; ++i)
+                p[i] = static_cast<unsigned char>(i % 2 ? 'a' + i % 26 : 'A' + i % 26);
+            for (std::size_t k = 0; k <= n; ++k) {
+                const unsigned char kept = k < n ? p[k] : 0;
+                if (k < n)
+                    p[k] = '.';
+                std::memset(out, '#', n + 16);
+                ASSERT_EQ(copy_letters(p, n, out), k)
+                    << "length " << n << ", separator at " << k << ", offset " << offset;
+                ASSERT_EQ(std::memcmp(out, p, k), 0) << "letters copied, length " << n << ", offset " << offset;
+                for (std::size_t i = n; i < n + 16; ++i)
+                    ASSERT_EQ(out[i], '#') << "written past the room, length " << n << ", at " << i;
+                if (k < n)
+                    p[k] = kept;
+            }
+        }
+    }
+}
+
+TEST(Scan, EveryByteValueIsALetterOrASeparatorAsItsOwn)
+{
+    // Each value at the head, in the middle blocks and in the tail of 200 bytes.
+    const std::size_t n = 200;
+    const std::size_t places[] = {0, 5, 15, 16, 31, 100, 143, 144, 190, 199};
+    unsigned char p[n];
+    char out[n];
+    for (unsigned v = 0; v < 256; ++v) {
+        const auto c = static_cast<unsigned char>(v);
+        for (std::size_t k : places) {
+            std::memset(p, '0', n);
+            p[k] = c;
+            EXPECT_EQ(count_separators(p, n), is_letter(c) ? k : n) << "byte " << v << " at " << k;
+            std::memset(p, 'z', n);
+            p[k] = c;
+            EXPECT_EQ(copy_letters(p, n, out), is_letter(c) ? n : k) << "byte " << v << " at " << k;
+        }
+    }
+}
+
+} // namespace
