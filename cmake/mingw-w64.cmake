@@ -19,13 +19,14 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 # which it hands to the program in the Windows code page. env execs wine in its
 # own place, so the process a test starts is the one that runs the program.
 find_program(QUILLORN_WINE NAMES wine64 wine PATHS /usr/lib/wine)
+find_program(QUILLORN_WINESERVER NAMES wineserver PATHS /usr/lib/wine)
 find_program(QUILLORN_ENV env)
-if(QUILLORN_WINE AND QUILLORN_ENV)
+if(QUILLORN_WINE AND QUILLORN_WINESERVER AND QUILLORN_ENV)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${QUILLORN_ENV} WINEDEBUG=-all LC_ALL=C.UTF-8 ${QUILLORN_WINE})
-  # Made ready (WINEPREFIX, or ~/.wine) before a test starts a program, so that
-  # wine's first-run notes land here rather than on the program's standard error.
-  set(QUILLORN_EMULATOR_SETUP ${QUILLORN_ENV} WINEDEBUG=-all WINEARCH=win64
-      "WINEDLLOVERRIDES=mscoree,mshtml=" ${QUILLORN_WINE} wineboot --init)
+  # Starts a persistent wine server in a prefix before a test run and stops it
+  # after: "start PREFIX" or "stop PREFIX" follow. The prefix goes into the
+  # emulator's environment as the first NAME=VALUE after env.
+  set(QUILLORN_EMULATOR_SERVER sh ${CMAKE_CURRENT_LIST_DIR}/wine-server.sh ${QUILLORN_WINESERVER} ${QUILLORN_WINE})
 else()
   message(WARNING "wine64 not found: quillorn.exe builds, but nothing here can run it")
 endif()
