@@ -1,22 +1,25 @@
 #!/bin/sh
 # Starts the wine server that serves a whole test run in a prefix of its own, or stops it.
 #
-# usage: wine-server.sh WINESERVER WINE start|stop PREFIX
+# usage: wine-server.sh WINESERVER SETARCH WINE start|stop PREFIX
 #
 # Left to itself, wine starts a server with its first program and ends it as
 # soon as the last one has gone (Debian's wineserver runs with -p0), taking
 # its background services (services.exe, winedevice.exe...) down with it. A
 # program that starts while that server is going away fails with wine's own
-# words on standard error, or none at all; one that starts the next server
-# hands its own descriptors to the services it starts. Here one persistent
+# words on standard error ("wine client error:0: recvmsg: Connection reset by
+# peer"); one that starts the next server hands its own descriptors to the
+# services it starts, which hold them open after it has gone. Here one persistent
 # server, with its services started once by wineboot and writing to a log,
-# lasts from the first test to the last, and every program joins it.
+# lasts from the first test to the last, and every program joins it. wine
+# runs under setarch -R here as it does for the tests (see mingw-w64.cmake).
 set -eu
 
 wineserver=$1
-wine=$2
-action=$3
-WINEPREFIX=$4
+setarch=$2
+wine=$3
+action=$4
+WINEPREFIX=$5
 export WINEPREFIX WINEDEBUG=-all
 log=$WINEPREFIX.log
 
@@ -30,7 +33,7 @@ start)
     # Neither the server nor the services may hold the test runner's output open.
     "$wineserver" -p </dev/null >"$log" 2>&1
     unset DISPLAY WAYLAND_DISPLAY
-    if ! WINEARCH=win64 WINEDLLOVERRIDES=mscoree,mshtml= "$wine" wineboot --init </dev/null >>"$log" 2>&1; then
+    if ! WINEARCH=win64 WINEDLLOVERRIDES=mscoree,mshtml= "$setarch" -R "$wine" wineboot --init </dev/null >>"$log" 2>&1; then
         cat "$log" >&2
         "$wineserver" -k 2>/dev/null || true
         exit 1
@@ -46,7 +49,7 @@ stop)
     "$wineserver" -w
     ;;
 *)
-    echo "usage: wine-server.sh WINESERVER WINE start|stop PREFIX" >&2
+    echo "usage: wine-server.sh WINESERVER SETARCH WINE start|stop PREFIX" >&2
     exit 2
     ;;
 esac
