@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <fcntl.h>
 #include <initializer_list>
@@ -87,15 +88,16 @@ std::string without_cursor_switching(std::string seen)
 // Reads what the terminal shows until done says it has seen enough, or until
 // nothing holds the terminal open any more (EIO). The limit only keeps a
 // program that waits for ever, say for input after its end, from hanging the
-// run; it is minutes away from the fraction of a second a run takes.
+// run; it is a minute away from the fraction of a second a run takes.
 template <class enough> bool read_until(console_program& program, enough done)
 {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     char buf[4096];
     while (!done(without_cursor_switching(program.seen))) {
         pollfd ready{program.master, POLLIN, 0};
         if (std::chrono::steady_clock::now() > limit) {
-            ADD_FAILURE() << "still waiting after two minutes, having seen: " << program.seen;
+            ADD_FAILURE() << "still waiting after a minute, having seen: " << program.seen;
+            kill(program.pid, SIGKILL);
             return false;
         }
         if (poll(&ready, 1, 100) <= 0)
@@ -139,6 +141,7 @@ TEST(Console, WordsStandBetweenWritingAndDone)
 // Lines typed once "Reading" shows, ending with the line that ends the input
 // and a word after it that must not be read; on Windows the console echoes
 // what is typed (wine shows Ctrl-Z as ^Z), elsewhere the terminal is silent.
+// A program that reads again after the end waits there for more.
 struct typed_case {
     const char* name;
     const char* windows_keys;
@@ -158,6 +161,8 @@ TEST_P(TypedInput, EndsAtTheLineThatEndsTheInput)
 {
     const typed_case& c = GetParam();
     bool windows = runs_through_emulator();
+    if (windows && c.windows_keys == nullptr)
+        GTEST_SKIP() << "a line typed on a Windows console always ends in CR LF";
     console_program program;
     start_on_console(program, windows ? raw_terminal() : line_terminal(), nullptr);
     ASSERT_TRUE(wait_for(program, "Reading")) << program.seen;
@@ -176,6 +181,13 @@ INSTANTIATE_TEST_SUITE_P(
                                ", sorting 4 words, writingalpha\r\nbeta\r\ngam\r\nma\r\n, done.\r\n",
                                "beta alpha\ngam\x1ama\n\x04zeta\n",
                                "Reading, sorting 4 words, writingalpha\r\nbeta\r\ngam\r\nma\r\n, done.\r\n"},
+                    // Ctrl-D after letters hands them over without a line end; the
+                    // end then follows the last word directly, and must be kept.
+                    typed_case{"LastWordRunsIntoTheEnd",
+                               nullptr,
+                               nullptr,
+                               "beta alpha\ngam\x04\x04zeta\n",
+                               "Reading, sorting 3 words, writingalpha\r\nbeta\r\ngam\r\n, done.\r\n"},
                     typed_case{"NoWordsBeforeTheEnd",
                                "\x1azeta\r",
                                "Reading^Zzeta\r\n, done.\r\n",
