@@ -11,8 +11,8 @@
 #include <fcntl.h>
 #include <initializer_list>
 #include <poll.h>
-#include <stdexcept>
 #include <pty.h>
+#include <stdexcept>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
