@@ -3,6 +3,7 @@
 #
 # usage: tests/wine_starts.sh [STARTS]     (STARTS defaults to 8400, in 12 loops side by side)
 #
+# First it shows where the loader's heap starts, then it counts failed starts.
 # Each start reads the sample text; any standard error or exit status other
 # than the program's own is a start that wine gave up, and wine's messages
 # (its err channel is on here) are counted by kind. The programs must be built
@@ -41,7 +42,24 @@ run() { # LAUNCHER... : runs the loops, prints the count of failed starts and wi
     sort "$scratch/failed" | uniq -c
 }
 
+heaps() { # LAUNCHER... : where the loader's heap starts in 100 starts, as wine maps its shared user data at 0x7ffe0000
+    mkfifo "$scratch/input"
+    for ((i = 0; i < 100; ++i)); do
+        env WINEPREFIX="$prefix" WINEDEBUG=-all "$@" "$wine" build/mingw/quillorn.exe <"$scratch/input" >/dev/null 2>&1 &
+        exec 3>"$scratch/input"
+        # The program waits for its input once its own image is mapped.
+        until grep -q 'quillorn.exe' "/proc/$!/maps" 2>/dev/null; do sleep 0.01; done
+        sed -n 's/-.*\[heap\]$//p' "/proc/$!/maps"
+        exec 3>&-
+        wait
+    done | sort | uniq -c | awk '{ n++; if (n == 1) low = $2; high = $2 } END {
+        printf "heap start in 100 starts: %d different, lowest %s, highest %s\n", n, low, high }'
+    rm "$scratch/input"
+}
+
 echo "randomised address space:"
+heaps
 run
 echo "setarch -R:"
+heaps "$setarch" -R
 run "$setarch" -R
