@@ -32,7 +32,7 @@ run() { # LAUNCHER... : runs the loops, prints the count of failed starts and wi
         for ((i = 0; i < per_loop; ++i)); do
             env WINEPREFIX="$prefix" WINEDEBUG=fixme-all "$@" "$wine" build/mingw/quillorn.exe \
                 sample/harbour.txt >/dev/null 2>"$scratch/err$l" && status=0 || status=$?
-            if [ $status -ne 0 ] || ! cmp -s "$scratch/err$l" "$scratch/expected"; then
+            if [ "$status" -ne 0 ] || ! cmp -s "$scratch/err$l" "$scratch/expected"; then
                 echo "status $status: $(head -c 120 "$scratch/err$l" | tr '\r\n' '  ')"
             fi
         done &
@@ -47,8 +47,8 @@ heaps() { # LAUNCHER... : where the loader's heap starts in 100 starts, as wine 
     for ((i = 0; i < 100; ++i)); do
         env WINEPREFIX="$prefix" WINEDEBUG=-all "$@" "$wine" build/mingw/quillorn.exe <"$scratch/input" >/dev/null 2>&1 &
         exec 3>"$scratch/input"
-        # The program waits for its input once its own image is mapped.
-        until grep -q 'quillorn.exe' "/proc/$!/maps" 2>/dev/null; do sleep 0.01; done
+        # The program waits for its input once its own image is mapped; a start that wine gives up ends first.
+        until grep -q 'quillorn.exe' "/proc/$!/maps" 2>/dev/null || ! kill -0 $! 2>/dev/null; do sleep 0.01; done
         sed -n 's/-.*\[heap\]$//p' "/proc/$!/maps"
         exec 3>&-
         wait
