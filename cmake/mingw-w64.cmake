@@ -16,16 +16,27 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
 # How the build starts its programs: through wine, which Debian keeps out of
 # PATH. wine's own notes stay off standard error; arguments reach it as UTF-8,
-# which it hands to the program in the Windows code page. env execs wine in its
-# own place, so the process a test starts is the one that runs the program.
+# which it hands to the program in the Windows code page. env and setarch exec
+# the next program in their own place, so the process a test starts is the one
+# that runs the program.
+#
+# setarch -R starts wine with the address space laid out the same every time.
+# wine maps its shared user data at 0x7ffe0000, not far above its loader; the
+# kernel starts the loader's heap anywhere in the gigabyte above it, and about
+# once in some thousands of starts the heap is there first. wine then ends with
+# status 1 ("failed to map the shared user data", which WINEDEBUG=-all hides)
+# before the program runs. Unrandomised, the heap starts right after the loader.
 find_program(QUILLORN_WINE NAMES wine64 wine PATHS /usr/lib/wine)
+find_program(QUILLORN_WINESERVER NAMES wineserver PATHS /usr/lib/wine)
 find_program(QUILLORN_ENV env)
-if(QUILLORN_WINE AND QUILLORN_ENV)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${QUILLORN_ENV} WINEDEBUG=-all LC_ALL=C.UTF-8 ${QUILLORN_WINE})
-  # Made ready (WINEPREFIX, or ~/.wine) before a test starts a program, so that
-  # wine's first-run notes land here rather than on the program's standard error.
-  set(QUILLORN_EMULATOR_SETUP ${QUILLORN_ENV} WINEDEBUG=-all WINEARCH=win64
-      "WINEDLLOVERRIDES=mscoree,mshtml=" ${QUILLORN_WINE} wineboot --init)
+find_program(QUILLORN_SETARCH setarch)
+if(QUILLORN_WINE AND QUILLORN_WINESERVER AND QUILLORN_ENV AND QUILLORN_SETARCH)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${QUILLORN_ENV} WINEDEBUG=-all LC_ALL=C.UTF-8 ${QUILLORN_SETARCH} -R ${QUILLORN_WINE})
+  # Starts a persistent wine server in a prefix before a test run and stops it
+  # after: "start PREFIX" or "stop PREFIX" follow. The prefix goes into the
+  # emulator's environment as the first NAME=VALUE after env.
+  set(QUILLORN_EMULATOR_SERVER sh ${CMAKE_CURRENT_LIST_DIR}/wine-server.sh ${QUILLORN_WINESERVER}
+      ${QUILLORN_SETARCH} ${QUILLORN_WINE})
 else()
-  message(WARNING "wine64 not found: quillorn.exe builds, but nothing here can run it")
+  message(WARNING "wine64 (or setarch) not found: quillorn.exe builds, but nothing here can run it")
 endif()

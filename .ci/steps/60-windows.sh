@@ -6,22 +6,9 @@ cd "$(dirname "$0")/../.."
 
 need cmake ninja-build g++ libgtest-dev g++-mingw-w64-x86-64 wine64
 
-# wine keeps its state in a prefix, by default under HOME; this one is scratch,
-# made ready here with no display, so that its set-up is timed on its own.
-scratch=$(mktemp -d)
-export WINEPREFIX=$scratch/wine
-export WINEDEBUG=-all
-cleanup() {
-    /usr/lib/wine/wineserver -k 2>/dev/null || true
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
+# The tests run wine in a prefix of their build's own (build/mingw-test/wine),
+# made ready and served by one wine server for the whole run; no display here.
 unset DISPLAY WAYLAND_DISPLAY
-started=$(date +%s%N)
-WINEARCH=win64 WINEDLLOVERRIDES=mscoree,mshtml= /usr/lib/wine/wine64 wineboot --init 2>"$scratch/wineboot.log" ||
-    { cat "$scratch/wineboot.log" >&2; exit 1; }
-/usr/lib/wine/wineserver -w
-echo "wine prefix ready in $(( ($(date +%s%N) - started) / 1000000 )) ms"
 
 cmake --workflow --preset mingw
 

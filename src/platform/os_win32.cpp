@@ -30,6 +30,9 @@ int binary_standard_handles()
 
 [[maybe_unused]] const int standard_handles_ready = binary_standard_handles();
 
+// Whether the last read ended a line; a run reads one input, so one flag serves.
+bool last_read_ended_line = true;
+
 } // namespace
 
 int os_open_read(const char* name)
@@ -51,7 +54,18 @@ long os_read(int handle, void* buffer, std::size_t size)
 {
     unsigned int want = size > INT_MAX ? INT_MAX : static_cast<unsigned int>(size);
     int n = _read(handle, buffer, want);
-    return n < 0 ? -1 : n;
+    if (n <= 0)
+        return n < 0 ? -1 : 0;
+    // A console hands over what is typed a line at a time, to a reader that
+    // may take it a byte at a time, and there a line that starts with Ctrl-Z
+    // ends the input. wine passes such a line on as typed, so the rule is
+    // kept here; a Ctrl-Z anywhere else is a byte like any other.
+    const auto* bytes = static_cast<const unsigned char*>(buffer);
+    bool line_start = last_read_ended_line;
+    last_read_ended_line = bytes[n - 1] == '\n';
+    if (line_start && bytes[0] == 0x1A && os_is_console(handle))
+        return 0;
+    return n;
 }
 
 long os_write(int handle, const void* buffer, std::size_t size)
