@@ -35,10 +35,10 @@ constexpr std::size_t LINK_SIZE = sizeof(chunk_link);
 
 chunk_link* last_chunk = nullptr;
 unsigned char* chunk_next = nullptr;
-std::size_t chunk_left = 0;
-// The room that heap_alloc may carve from without a further test: the
-// chunk's room, or 0 while a fault is armed, so that every request then takes
-// the path that counts it.
+unsigned char* chunk_end = nullptr;
+// The room that heap_alloc may carve from without a further test: what is
+// left of the chunk, or 0 while a fault is armed, so that every request then
+// takes the path that counts it.
 std::size_t fast_left = 0;
 
 unsigned long requests = 0;
@@ -54,7 +54,7 @@ bool armed()
 
 void update_fast_left()
 {
-    fast_left = armed() ? 0 : chunk_left;
+    fast_left = armed() ? 0 : static_cast<std::size_t>(chunk_end - chunk_next);
 }
 
 bool refused(std::size_t size)
@@ -101,7 +101,6 @@ void* take(std::size_t size, std::size_t carved)
     static_cast<void>(size);
 #endif
     chunk_next += carved;
-    chunk_left -= carved;
     return block;
 }
 
@@ -111,7 +110,7 @@ void* take(std::size_t size, std::size_t carved)
 void* carve(std::size_t size)
 {
     const std::size_t carved = carved_size(size);
-    if (carved > chunk_left) {
+    if (carved > static_cast<std::size_t>(chunk_end - chunk_next)) {
         if (size >= OWN_CHUNK_FROM)
             return new_chunk(size);
         unsigned char* chunk = new_chunk(CHUNK_SIZE);
@@ -121,7 +120,7 @@ void* carve(std::size_t size)
         ASAN_POISON_MEMORY_REGION(chunk, CHUNK_SIZE);
 #endif
         chunk_next = chunk;
-        chunk_left = CHUNK_SIZE;
+        chunk_end = chunk + CHUNK_SIZE;
     }
     return take(size, carved);
 }
@@ -177,7 +176,7 @@ void release_heap()
         last_chunk = previous;
     }
     chunk_next = nullptr;
-    chunk_left = 0;
+    chunk_end = nullptr;
     fast_left = 0;
     fail_heap(0, 0);
     limit_heap(0);
