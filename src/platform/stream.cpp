@@ -186,6 +186,27 @@ inline bool emit_short(stream* s, const char* text, bool line_end, bool is_word 
     return true;
 }
 
+// The next case, once a buffer's worth of lines: a short word's line that
+// doesn't fit in what is left of the buffer. Its first part fills the buffer,
+// which is written out, and the rest starts it anew, as emit_runs would do
+// with the same bytes and the same writes. False for any other text.
+bool emit_across(stream* s, const char* word)
+{
+    const std::size_t length = std::strlen(word);
+    if (s->failed || !s->open || s->size <= 1 || length > 32)
+        return false;
+    unsigned char line[34];
+    std::memcpy(line, word, length);
+    line[length] = '\r';
+    line[length + 1] = '\n';
+    const std::size_t part = s->size - s->pos;
+    std::memcpy(s->buffer + s->pos, line, part);
+    write_out(s, s->buffer, s->size);
+    std::memcpy(s->buffer, line + part, length + 2 - part);
+    s->pos = length + 2 - part;
+    return true;
+}
+
 } // namespace
 
 stream* const std_in = &streams[0];
@@ -243,7 +264,7 @@ void put_line(stream* s, const char* text)
 
 void put_word_line(stream* s, const char* word)
 {
-    if (!emit_short(s, word, true, true))
+    if (!emit_short(s, word, true, true) && !emit_across(s, word))
         emit_runs(s, word, true);
 }
 
