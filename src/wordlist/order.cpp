@@ -64,7 +64,15 @@ void count_buckets(char* const* slots, std::uint16_t n, std::uint16_t depth, std
 {
     for (unsigned b = 0; b < BUCKETS; ++b)
         size[b] = 0;
-    for (std::uint16_t i = 0; i < n; ++i)
+    // Four words a step: the loop's own test and step cost as much as a count.
+    std::uint16_t i = 0;
+    for (; n - i >= 4; i = static_cast<std::uint16_t>(i + 4)) {
+        ++size[bucket_at(slots[i], depth)];
+        ++size[bucket_at(slots[i + 1], depth)];
+        ++size[bucket_at(slots[i + 2], depth)];
+        ++size[bucket_at(slots[i + 3], depth)];
+    }
+    for (; i < n; ++i)
         ++size[bucket_at(slots[i], depth)];
 }
 
@@ -144,6 +152,12 @@ void sort_from(char** slots, std::uint16_t n, std::uint16_t depth)
     insertion_sort(slots, n, depth);
 }
 
+// How two bytes order once case is folded: negative, 0 or positive.
+int fold_difference(unsigned char x, unsigned char y)
+{
+    return static_cast<int>(FOLD.byte[x]) - static_cast<int>(FOLD.byte[y]);
+}
+
 } // namespace
 
 std::int16_t compare_words(const char* a, const char* b)
@@ -151,17 +165,20 @@ std::int16_t compare_words(const char* a, const char* b)
     const unsigned char* p = reinterpret_cast<const unsigned char*>(a);
     const unsigned char* q = reinterpret_cast<const unsigned char*>(b);
     // Neighbours in the sorted table are mostly the same bytes: those are
-    // passed over without folding, and only bytes that differ are looked up.
-    // Each index read is within both words: the byte before it was the same
-    // in both and not the NUL.
-    for (std::size_t i = 0;; ++i) {
-        const unsigned x = p[i];
-        const unsigned y = q[i];
-        if (x != y) {
-            const int d = static_cast<int>(FOLD.byte[x]) - static_cast<int>(FOLD.byte[y]);
-            if (d != 0)
+    // passed over without folding, two a step, and only bytes that differ are
+    // looked up. Each byte read is within both words: the one before it was
+    // the same in both and not the NUL.
+    for (std::size_t i = 0;; i += 2) {
+        if (p[i] != q[i]) {
+            if (const int d = fold_difference(p[i], q[i]); d != 0)
                 return static_cast<std::int16_t>(d);
-        } else if (x == 0) {
+        } else if (p[i] == 0) {
+            return 0;
+        }
+        if (p[i + 1] != q[i + 1]) {
+            if (const int d = fold_difference(p[i + 1], q[i + 1]); d != 0)
+                return static_cast<std::int16_t>(d);
+        } else if (p[i + 1] == 0) {
             return 0;
         }
     }
