@@ -18,7 +18,7 @@ constexpr fold_table make_fold_table()
     return t;
 }
 
-// Folding by table lookup has no branch and treats every byte other than A to Z as itself.
+// Folding by table lookup has no branch; the comparison loop spends its time here.
 constexpr fold_table FOLD = make_fold_table();
 
 // The indexes are unsigned: clang warns of a char subscript.
@@ -152,35 +152,26 @@ void sort_from(char** slots, std::uint16_t n, std::uint16_t depth)
     insertion_sort(slots, n, depth);
 }
 
-// How two bytes order once case is folded: negative, 0 or positive.
-int fold_difference(unsigned char x, unsigned char y)
-{
-    return static_cast<int>(FOLD.byte[x]) - static_cast<int>(FOLD.byte[y]);
-}
-
 } // namespace
 
 std::int16_t compare_words(const char* a, const char* b)
 {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(a);
     const unsigned char* q = reinterpret_cast<const unsigned char*>(b);
-    // Neighbours in the sorted table are mostly the same bytes: those are
-    // passed over without folding, two a step, and only bytes that differ are
-    // looked up. Each byte read is within both words: the one before it was
-    // the same in both and not the NUL.
+    // Every byte is folded, so that the loop's only branches are its two ends,
+    // a difference or the NUL of both words: neighbours in the sorted table
+    // often differ in case alone, and a branch on that would be mispredicted
+    // at random. Two bytes a step; the second is read only when the first was
+    // the same in both words and not the NUL, so it lies within both.
     for (std::size_t i = 0;; i += 2) {
-        if (p[i] != q[i]) {
-            if (const int d = fold_difference(p[i], q[i]); d != 0)
-                return static_cast<std::int16_t>(d);
-        } else if (p[i] == 0) {
-            return 0;
-        }
-        if (p[i + 1] != q[i + 1]) {
-            if (const int d = fold_difference(p[i + 1], q[i + 1]); d != 0)
-                return static_cast<std::int16_t>(d);
-        } else if (p[i + 1] == 0) {
-            return 0;
-        }
+        unsigned x = FOLD.byte[p[i]];
+        unsigned y = FOLD.byte[q[i]];
+        if (x != y || x == 0)
+            return static_cast<std::int16_t>(static_cast<int>(x) - static_cast<int>(y));
+        x = FOLD.byte[p[i + 1]];
+        y = FOLD.byte[q[i + 1]];
+        if (x != y || x == 0)
+            return static_cast<std::int16_t>(static_cast<int>(x) - static_cast<int>(y));
     }
 }
 
