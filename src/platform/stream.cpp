@@ -196,7 +196,7 @@ bool emit_across(stream* s, const char* word)
     if (s->failed || !s->open || s->size <= 1 || length > 32)
         return false;
     unsigned char line[34];
-    std::memcpy(line, word, length);
+    std::memcpy(line, word, length + 1); // its NUL, which the line end replaces
     line[length] = '\r';
     line[length + 1] = '\n';
     const std::size_t part = s->size - s->pos;
