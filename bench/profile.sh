@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Counts the instructions of one run of the program under cachegrind, in all and by source file and function.
 #
-#   bench/profile.sh PROGRAM FILE
+#   bench/profile.sh [--branches] PROGRAM FILE
+#
+# --branches counts the mispredicted conditional branches as well, by
+# cachegrind's model of a branch predictor, and sorts by them: on these short
+# runs a mispredicted branch costs more time than the instructions around it.
 #
 # The run has an empty environment (env -i), since the environment's size
 # changes the count of start-up, and its output goes to /dev/null. The count is
@@ -13,8 +17,15 @@
 #   cmake --preset release -B build/release-g -DCMAKE_CXX_FLAGS=-g && cmake --build build/release-g
 set -euo pipefail
 
+branches=()
+show=()
+if [ "${1:-}" = --branches ]; then
+    branches=(--branch-sim=yes)
+    show=(--show=Ir,Bcm --sort=Bcm)
+    shift
+fi
 if [ $# -ne 2 ]; then
-    echo "usage: bench/profile.sh PROGRAM FILE" >&2
+    echo "usage: bench/profile.sh [--branches] PROGRAM FILE" >&2
     exit 1
 fi
 command -v valgrind >/dev/null && command -v cg_annotate >/dev/null ||
@@ -25,10 +36,11 @@ out=$(mktemp)
 log=$(mktemp)
 trap 'rm -f "$out" "$log"' EXIT
 
-env -i valgrind --tool=cachegrind --cache-sim=no --cachegrind-out-file="$out" \
+env -i valgrind --tool=cachegrind --cache-sim=no ${branches[@]+"${branches[@]}"} --cachegrind-out-file="$out" \
     "$program" "$input" >/dev/null 2>"$log" || true
-awk '/I +refs:/ { gsub(",", "", $NF); print "instructions: " $NF }' "$log"
+awk '/I +refs:/ { gsub(",", "", $NF); print "instructions: " $NF }
+     /Mispredicts:/ { n = $3; gsub(",", "", n); print "mispredicted branches: " n }' "$log"
 root=$(cd "$(dirname "$0")/.." && pwd)
-cg_annotate --auto=no --threshold=0.1 "$out" |
+cg_annotate --auto=no --threshold=0.1 ${show[@]+"${show[@]}"} "$out" |
     awk '/file:function/ { table = 1; getline; next } table && NF' |
     sed -e "s|$root/||" -e 's|src/wordlist/\.\./|src/|' -e 's/(anonymous namespace):://g' -e 's/ \[clone [^]]*\]//'

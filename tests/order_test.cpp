@@ -25,22 +25,17 @@ TEST(CompareWords, OrdersAlphabeticallyIgnoringCase)
 {
     const std::string w31 = std::string(30, 'q');
     const order_case cases[] = {
-        {"apple", "Mango", -1},
-        {"Mango", "zebra", -1},
-        {"Zebra", "apple", 1},
-        {"apple", "APPLE", 0},
-        {"tHe", "THE", 0},
-        {"app", "Apple", -1}, // a prefix comes first: NUL is below every letter
-        {"Apple", "app", 1},
-        {"", "", 0},
-        {"", "a", -1},
-        {"a", "b", -1},
-        {"B", "a", 1},
-        {"Z", "a", 1},  // folded, Z is above a; unfolded it would be below
-        {"[", "a", -1}, // only A to Z fold: '[' stays below 'a'
-        {"[", "A", -1},
-        {"\xC0", "\xE0", -1}, // bytes above 0x7F never fold
-        {"\x80", "a", 1},     // bytes compare unsigned
+        {"apple", "Mango", -1}, {"Mango", "zebra", -1},
+        {"Zebra", "apple", 1},  {"apple", "APPLE", 0},
+        {"tHe", "THE", 0},      {"ba", "bB", -1},     // the letters are taken two at a time: an end or a
+        {"abd", "ABC", 1},                            // difference at the first or the second of a pair
+        {"ab", "aB", 0},        {"app", "Apple", -1}, // a prefix comes first: NUL is below every letter
+        {"Apple", "app", 1},    {"", "", 0},
+        {"", "a", -1},          {"a", "b", -1},
+        {"B", "a", 1},          {"Z", "a", 1},        // folded, Z is above a; unfolded it would be below
+        {"[", "a", -1},                               // only A to Z fold: '[' stays below 'a'
+        {"[", "A", -1},         {"\xC0", "\xE0", -1}, // bytes above 0x7F never fold
+        {"\x80", "a", 1},                             // bytes compare unsigned
     };
     for (const order_case& c : cases) {
         EXPECT_EQ(sign(compare_words(c.a, c.b)), c.sign) << c.a << " ? " << c.b;

@@ -120,17 +120,24 @@ TEST(Stream, ShortLinesMeetTheBufferEndAtEveryPlace)
 {
     // Lines of each length up to past a word's, enough of them to fill the
     // buffer many times over: the end of the buffer falls inside the text, on
-    // the CR, between CR and LF, and just after.
-    for (std::size_t length = 0; length <= 40; ++length) {
-        std::string expected;
-        std::string out = capture_standard_output([&] {
-            for (int i = 0; i < 200; ++i) {
-                std::string line(length, static_cast<char>('a' + i % 26));
-                put_line(std_out, line.c_str());
-                expected += line + "\r\n";
-            }
-        });
-        EXPECT_EQ(out, expected) << "lines of " << length;
+    // the CR, between CR and LF, and just after. A word's line takes the same
+    // paths without its search for a line feed.
+    const struct {
+        const char* name;
+        void (*put)(stream*, const char*);
+    } writers[] = {{"put_line", put_line}, {"put_word_line", put_word_line}};
+    for (const auto& writer : writers) {
+        for (std::size_t length = 0; length <= 40; ++length) {
+            std::string expected;
+            std::string out = capture_standard_output([&] {
+                for (int i = 0; i < 200; ++i) {
+                    std::string line(length, static_cast<char>('a' + i % 26));
+                    writer.put(std_out, line.c_str());
+                    expected += line + "\r\n";
+                }
+            });
+            EXPECT_EQ(out, expected) << writer.name << ", lines of " << length;
+        }
     }
 }
 

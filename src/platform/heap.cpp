@@ -22,7 +22,7 @@
 namespace {
 
 constexpr std::size_t CHUNK_SIZE = 16384;
-// A request this large gets a chunk of its own rather than wasting the rest of one.
+// A request this large that doesn't fit the current chunk gets one of its own.
 constexpr std::size_t OWN_CHUNK_FROM = CHUNK_SIZE / 4;
 
 // Every chunk starts with a link to the chunk made before it; only a harness
@@ -35,13 +35,27 @@ constexpr std::size_t LINK_SIZE = sizeof(chunk_link);
 
 chunk_link* last_chunk = nullptr;
 unsigned char* chunk_next = nullptr;
-std::size_t chunk_left = 0;
+unsigned char* chunk_end = nullptr;
+// The room that heap_alloc may carve from without a further test: what is
+// left of the chunk, or 0 while a fault is armed, so that every request then
+// takes the path that counts it.
+std::size_t fast_left = 0;
 
 unsigned long requests = 0;
 unsigned long refuse_first = 0;
 unsigned long refuse_last = 0;
 std::size_t byte_limit = 0;
 std::size_t bytes_granted = 0;
+
+bool armed()
+{
+    return refuse_first != 0 || byte_limit != 0;
+}
+
+void update_fast_left()
+{
+    fast_left = armed() ? 0 : static_cast<std::size_t>(chunk_end - chunk_next);
+}
 
 bool refused(std::size_t size)
 {
@@ -77,14 +91,28 @@ std::size_t carved_size(std::size_t size)
 }
 #endif
 
+// Takes the next carved bytes of the current chunk, which has room for them.
+void* take(std::size_t size, std::size_t carved)
+{
+    void* block = chunk_next;
+#ifdef QUILLORN_POISON_SLACK
+    ASAN_UNPOISON_MEMORY_REGION(block, size);
+#else
+    static_cast<void>(size);
+#endif
+    chunk_next += carved;
+    return block;
+}
+
 // A block carved from the current chunk, or from a new one when it has too
-// little room left; a large block gets a chunk of its own.
+// little room left; a large block that doesn't fit gets a chunk of its own
+// rather than wasting the rest of one.
 void* carve(std::size_t size)
 {
-    if (size >= OWN_CHUNK_FROM)
-        return new_chunk(size);
     const std::size_t carved = carved_size(size);
-    if (carved > chunk_left) {
+    if (carved > static_cast<std::size_t>(chunk_end - chunk_next)) {
+        if (size >= OWN_CHUNK_FROM)
+            return new_chunk(size);
         unsigned char* chunk = new_chunk(CHUNK_SIZE);
         if (chunk == nullptr)
             return nullptr;
@@ -92,14 +120,20 @@ void* carve(std::size_t size)
         ASAN_POISON_MEMORY_REGION(chunk, CHUNK_SIZE);
 #endif
         chunk_next = chunk;
-        chunk_left = CHUNK_SIZE;
+        chunk_end = chunk + CHUNK_SIZE;
     }
-    void* block = chunk_next;
-#ifdef QUILLORN_POISON_SLACK
-    ASAN_UNPOISON_MEMORY_REGION(block, size);
-#endif
-    chunk_next += carved;
-    chunk_left -= carved;
+    return take(size, carved);
+}
+
+// Every request that the fast path leaves: a new chunk, or an armed fault.
+void* counted_alloc(std::size_t size)
+{
+    if (refused(size))
+        return nullptr;
+    void* block = carve(size);
+    if (block != nullptr)
+        bytes_granted += size;
+    update_fast_left();
     return block;
 }
 
@@ -107,12 +141,13 @@ void* carve(std::size_t size)
 
 void* heap_alloc(std::size_t size)
 {
-    if (refused(size))
-        return nullptr;
-    void* block = carve(size);
-    if (block != nullptr)
-        bytes_granted += size;
-    return block;
+    // The common case, a word that fits in the current chunk, is a bump of a pointer.
+    const std::size_t carved = carved_size(size);
+    if (carved <= fast_left) {
+        fast_left -= carved;
+        return take(size, carved);
+    }
+    return counted_alloc(size);
 }
 
 void fail_heap(unsigned long first, unsigned long last)
@@ -120,12 +155,14 @@ void fail_heap(unsigned long first, unsigned long last)
     refuse_first = first;
     refuse_last = last;
     requests = 0;
+    update_fast_left();
 }
 
 void limit_heap(unsigned long limit)
 {
     byte_limit = limit;
     bytes_granted = 0;
+    update_fast_left();
 }
 
 void release_heap()
@@ -139,7 +176,8 @@ void release_heap()
         last_chunk = previous;
     }
     chunk_next = nullptr;
-    chunk_left = 0;
+    chunk_end = nullptr;
+    fast_left = 0;
     fail_heap(0, 0);
     limit_heap(0);
 }

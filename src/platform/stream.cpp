@@ -165,15 +165,16 @@ void emit_runs(stream* s, const char* text, bool line_end)
 
 // The common case, kept small so that it can be inlined where the lines are
 // written: a buffered stream with room for the whole text and its line end, a
-// text as short as a word, and no line feed in it. False when it is not.
-inline bool emit_short(stream* s, const char* text, bool line_end)
+// text as short as a word, and no line feed in it (which a word, all letters,
+// is known not to hold). False when it is not.
+inline bool emit_short(stream* s, const char* text, bool line_end, bool is_word = false)
 {
     if (s->failed || !s->open)
         return false;
     // A stream whose buffer is not chosen yet has a size of 0, an unbuffered
     // one a size of 1: neither has the room.
     const std::size_t length = std::strlen(text);
-    if (length > 32 || length + 2 > s->size - s->pos || std::strchr(text, '\n') != nullptr)
+    if (length > 32 || length + 2 > s->size - s->pos || (!is_word && std::strchr(text, '\n') != nullptr))
         return false;
     unsigned char* at = s->buffer + s->pos;
     copy_short(at, text, length);
@@ -182,6 +183,27 @@ inline bool emit_short(stream* s, const char* text, bool line_end)
         at[length + 1] = '\n';
     }
     s->pos += length + (line_end ? 2 : 0);
+    return true;
+}
+
+// The next case, once a buffer's worth of lines: a short word's line that
+// doesn't fit in what is left of the buffer. Its first part fills the buffer,
+// which is written out, and the rest starts it anew, as emit_runs would do
+// with the same bytes and the same writes. False for any other text.
+bool emit_across(stream* s, const char* word)
+{
+    const std::size_t length = std::strlen(word);
+    if (s->failed || !s->open || s->size <= 1 || length > 32)
+        return false;
+    unsigned char line[34];
+    std::memcpy(line, word, length + 1); // its NUL, which the line end replaces
+    line[length] = '\r';
+    line[length + 1] = '\n';
+    const std::size_t part = s->size - s->pos;
+    std::memcpy(s->buffer + s->pos, line, part);
+    write_out(s, s->buffer, s->size);
+    std::memcpy(s->buffer, line + part, length + 2 - part);
+    s->pos = length + 2 - part;
     return true;
 }
 
@@ -238,6 +260,12 @@ void put_line(stream* s, const char* text)
 {
     if (!emit_short(s, text, true))
         emit_runs(s, text, true);
+}
+
+void put_word_line(stream* s, const char* word)
+{
+    if (!emit_short(s, word, true, true) && !emit_across(s, word))
+        emit_runs(s, word, true);
 }
 
 void put_formatted(stream* s, const char* format, std::uint16_t value)

@@ -66,6 +66,9 @@ void put_string(stream* s, const char* text);
 /// Writes a string and then one line end (CR LF).
 void put_line(stream* s, const char* text);
 
+/// put_line for a text that holds no line feed, such as a word of letters, which it need not look for.
+void put_word_line(stream* s, const char* word);
+
 /// Writes format with its one "%u" replaced by value in plain decimal.
 void put_formatted(stream* s, const char* format, std::uint16_t value);
 

@@ -1,6 +1,8 @@
 // Case-insensitive word order and the sort of the table.
 #include "wordlist.h"
 
+#include <cstddef>
+
 namespace {
 
 struct fold_table {
@@ -62,20 +64,35 @@ void count_buckets(char* const* slots, std::uint16_t n, std::uint16_t depth, std
 {
     for (unsigned b = 0; b < BUCKETS; ++b)
         size[b] = 0;
-    for (std::uint16_t i = 0; i < n; ++i)
+    // Four words a step: the loop's own test and step cost as much as a count.
+    std::uint16_t i = 0;
+    for (; n - i >= 4; i = static_cast<std::uint16_t>(i + 4)) {
+        ++size[bucket_at(slots[i], depth)];
+        ++size[bucket_at(slots[i + 1], depth)];
+        ++size[bucket_at(slots[i + 2], depth)];
+        ++size[bucket_at(slots[i + 3], depth)];
+    }
+    for (; i < n; ++i)
         ++size[bucket_at(slots[i], depth)];
 }
 
-// Turns the sizes of the buckets into where each begins (next) and ends (end) once distributed.
-void place_buckets(std::uint16_t* next, std::uint16_t* end)
+// Turns the sizes of the buckets into where each begins (next) and ends (end)
+// once distributed, and lists in used the buckets that hold any word, in
+// order; returns how many do. Most of the 32 buckets of a short run are
+// empty, and the distribution visits only the listed ones.
+unsigned place_buckets(std::uint16_t* next, std::uint16_t* end, unsigned char* used)
 {
     std::uint16_t begin = 0;
+    unsigned listed = 0;
     for (unsigned b = 0; b < BUCKETS; ++b) {
         const std::uint16_t size = next[b];
         next[b] = begin;
         begin = static_cast<std::uint16_t>(begin + size);
         end[b] = begin;
+        used[listed] = static_cast<unsigned char>(b);
+        listed += size != 0 ? 1 : 0;
     }
+    return listed;
 }
 
 void sort_from(char** slots, std::uint16_t n, std::uint16_t depth);
@@ -83,13 +100,16 @@ void sort_from(char** slots, std::uint16_t n, std::uint16_t depth);
 // Moves the slots into their buckets at depth in place, in bucket order. Each
 // word taken from a slot not yet settled goes to its bucket's next free slot,
 // and the word found there goes on in turn, until one belongs in the slot the
-// cycle began at. A bucket is sorted on the next byte as soon as it is whole,
-// since later cycles never reach it; words that ended at depth are all equal.
-void distribute(char** slots, std::uint16_t depth, std::uint16_t* next, const std::uint16_t* end)
+// cycle began at. When all buckets but the last are whole, so is the last. A
+// bucket is sorted on the next byte as soon as it is whole, since later cycles
+// never reach it; words that ended at depth are all equal.
+void distribute(char** slots, std::uint16_t depth, std::uint16_t* next, const std::uint16_t* end,
+                const unsigned char* used, unsigned listed)
 {
     std::uint16_t begin = 0;
-    for (unsigned b = 0; b < BUCKETS; ++b) {
-        while (next[b] < end[b]) {
+    for (unsigned u = 0; u < listed; ++u) {
+        const unsigned b = used[u];
+        while (u + 1 < listed && next[b] < end[b]) {
             char* word = slots[next[b]];
             for (unsigned k = bucket_at(word, depth); k != b; k = bucket_at(word, depth)) {
                 char* displaced = slots[next[k]];
@@ -120,8 +140,9 @@ void sort_from(char** slots, std::uint16_t n, std::uint16_t depth)
         count_buckets(slots, n, depth, next);
         const unsigned first = bucket_at(slots[0], depth);
         if (next[first] != n) {
-            place_buckets(next, end);
-            distribute(slots, depth, next, end);
+            unsigned char used[BUCKETS];
+            const unsigned listed = place_buckets(next, end, used);
+            distribute(slots, depth, next, end, used, listed);
             return;
         }
         // All of them ended here: they are equal.
@@ -137,15 +158,21 @@ std::int16_t compare_words(const char* a, const char* b)
 {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(a);
     const unsigned char* q = reinterpret_cast<const unsigned char*>(b);
-    unsigned x;
-    unsigned y;
-    // One test for both ends of the loop: a difference, or the NUL of both words.
-    do {
-        x = FOLD.byte[*p++];
-        y = FOLD.byte[*q++];
-        // NOLINTNEXTLINE(readability-implicit-bool-conversion): & of the two tests is meant: one branch.
-    } while ((x == y) & (x != 0));
-    return static_cast<std::int16_t>(static_cast<int>(x) - static_cast<int>(y));
+    // Every byte is folded, so that the loop's only branches are its two ends,
+    // a difference or the NUL of both words: neighbours in the sorted table
+    // often differ in case alone, and a branch on that would be mispredicted
+    // at random. Two bytes a step; the second is read only when the first was
+    // the same in both words and not the NUL, so it lies within both.
+    for (std::size_t i = 0;; i += 2) {
+        unsigned x = FOLD.byte[p[i]];
+        unsigned y = FOLD.byte[q[i]];
+        if (x != y || x == 0)
+            return static_cast<std::int16_t>(static_cast<int>(x) - static_cast<int>(y));
+        x = FOLD.byte[p[i + 1]];
+        y = FOLD.byte[q[i + 1]];
+        if (x != y || x == 0)
+            return static_cast<std::int16_t>(static_cast<int>(x) - static_cast<int>(y));
+    }
 }
 
 std::int16_t compare_entries(const void* a, const void* b)

@@ -17,5 +17,5 @@ void write_words(char** slots, std::uint16_t count)
     // The last slot of each run is the one written.
     for (std::uint16_t i = skip_duplicates(slots, count, 0); i < count;
          i = skip_duplicates(slots, count, static_cast<std::uint16_t>(i + 1)))
-        put_line(std_out, slots[i]);
+        put_word_line(std_out, slots[i]);
 }
