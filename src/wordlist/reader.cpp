@@ -11,7 +11,8 @@
 
 namespace {
 
-// The heap copy of a word of the scan buffer, whose length is known.
+// The heap copy of a word of at most 31 letters whose length is known: the
+// reader has counted it, so it is not counted again.
 char* copy_word(const char* word, std::size_t length)
 {
     char* block = static_cast<char*>(heap_alloc(length + 1));
@@ -66,11 +67,7 @@ std::int16_t get_word(stream* input, char* buffer, std::int16_t size)
 
 char* save_word(const char* word)
 {
-    const std::size_t size = std::strlen(word) + 1;
-    char* block = static_cast<char*>(heap_alloc(size));
-    if (block != nullptr)
-        std::memcpy(block, word, size);
-    return block;
+    return copy_word(word, std::strlen(word));
 }
 
 namespace {

@@ -31,7 +31,7 @@ void write_words(char** slots, std::uint16_t count);
 /// A run of size letters or more is cut: the size-th letter is read and dropped.
 std::int16_t get_word(stream* input, char* buffer, std::int16_t size);
 
-/// A heap copy of word, exactly its length plus one bytes; null when the heap is exhausted.
+/// A heap copy of word (31 letters at most), its length plus one bytes; null when the heap has none.
 char* save_word(const char* word);
 
 /// Orders two words ignoring the case of A to Z: negative, 0 when equal, or positive.
