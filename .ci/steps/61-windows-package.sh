@@ -15,16 +15,17 @@ fail() {
     exit 1
 }
 
-# Each checkout is a clone of HEAD, built from nothing with the README's command,
-# which takes SOURCE_DATE_EPOCH from the last commit. The second build runs in
-# another time zone (13 hours east, no tzdata needed) and with another umask.
+# The two checkouts are clones of HEAD at different paths, the second as a
+# Windows checkout makes it; each is built from nothing with the README's
+# command, with SOURCE_DATE_EPOCH from the last commit. The second build runs
+# in another time zone (13 hours east, no tzdata needed) and with another umask.
 package_command=$(readme_command mingw-package)
 [ -n "$package_command" ] || fail "the README has no mingw-package command"
-first=$scratch/one/quillorn
-second=$scratch/another/checkout/of/quillorn
+checkout_twice "$scratch/one" "$scratch/another"
+first=$checkout_one
+second=$checkout_two
 build_in() {
     local checkout=$1 zone=$2 mask=$3
-    git clone --quiet "$PWD" "$checkout"
     echo "+ (cd $checkout && umask $mask && TZ=$zone $package_command)"
     (cd "$checkout" && umask "$mask" && TZ=$zone bash -c "$package_command") >"$scratch/build.log" 2>&1 ||
         { cat "$scratch/build.log" >&2; fail "the mingw-package workflow failed in $checkout"; }

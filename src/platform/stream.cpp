@@ -132,10 +132,11 @@ void append(stream* s, sink& out, const char* bytes, std::size_t count)
 }
 
 // Appends text to an output stream, each LF preceded by CR. The text is
-// copied a run at a time between its line feeds; an unbuffered stream collects
-// the bytes of one call on the stack and writes them before returning, so that
-// a console sees whole strings, never a part of one.
-void emit_runs(stream* s, const char* text, bool line_end)
+// copied a run at a time between its line feeds, or whole when it is a word,
+// which holds none; an unbuffered stream collects the bytes of one call on the
+// stack and writes them before returning, so that a console sees whole
+// strings, never a part of one.
+void emit_runs(stream* s, const char* text, bool line_end, bool is_word = false)
 {
     if (s->failed || !s->open)
         return;
@@ -146,7 +147,8 @@ void emit_runs(stream* s, const char* text, bool line_end)
     sink out = direct ? sink{local, sizeof local, 0} : sink{s->buffer, s->size, s->pos};
 
     std::size_t left = std::strlen(text);
-    for (const char* lf; (lf = static_cast<const char*>(std::memchr(text, '\n', left))) != nullptr;) {
+    for (const char* lf;
+         !is_word && (lf = static_cast<const char*>(std::memchr(text, '\n', left))) != nullptr;) {
         const std::size_t run = static_cast<std::size_t>(lf - text);
         append(s, out, text, run);
         append(s, out, "\r\n", 2);
@@ -183,27 +185,6 @@ inline bool emit_short(stream* s, const char* text, bool line_end, bool is_word 
         at[length + 1] = '\n';
     }
     s->pos += length + (line_end ? 2 : 0);
-    return true;
-}
-
-// The next case, once a buffer's worth of lines: a short word's line that
-// doesn't fit in what is left of the buffer. Its first part fills the buffer,
-// which is written out, and the rest starts it anew, as emit_runs would do
-// with the same bytes and the same writes. False for any other text.
-bool emit_across(stream* s, const char* word)
-{
-    const std::size_t length = std::strlen(word);
-    if (s->failed || !s->open || s->size <= 1 || length > 32)
-        return false;
-    unsigned char line[34];
-    std::memcpy(line, word, length + 1); // its NUL, which the line end replaces
-    line[length] = '\r';
-    line[length + 1] = '\n';
-    const std::size_t part = s->size - s->pos;
-    std::memcpy(s->buffer + s->pos, line, part);
-    write_out(s, s->buffer, s->size);
-    std::memcpy(s->buffer, line + part, length + 2 - part);
-    s->pos = length + 2 - part;
     return true;
 }
 
@@ -264,8 +245,8 @@ void put_line(stream* s, const char* text)
 
 void put_word_line(stream* s, const char* word)
 {
-    if (!emit_short(s, word, true, true) && !emit_across(s, word))
-        emit_runs(s, word, true);
+    if (!emit_short(s, word, true, true))
+        emit_runs(s, word, true, true);
 }
 
 void put_formatted(stream* s, const char* format, std::uint16_t value)
