@@ -77,4 +77,33 @@ TEST(Heap, LimitCountsTheBytesGrantedOnly)
     EXPECT_NE(heap_alloc(1), nullptr);
 }
 
+TEST(Heap, RoomIsFilledFirstAndThenTakenAsTheBlockThatHeapAllocWouldGive)
+{
+    ASSERT_NE(heap_alloc(1), nullptr) << "a chunk to carve from";
+    unsigned char* room = heap_room();
+    ASSERT_NE(room, nullptr);
+    std::memcpy(room, "harbourmaster and the rest of it", HEAP_READ_PAST);
+    room[7] = '\0';
+    char* word = static_cast<char*>(heap_take(8));
+    EXPECT_EQ(word, reinterpret_cast<char*>(room));
+    EXPECT_STREQ(word, "harbour");
+    char* next = static_cast<char*>(heap_alloc(1));
+    ASSERT_NE(next, nullptr);
+#ifndef HEAP_SLACK_POISONED
+    EXPECT_EQ(next, word + 8) << "the block took its size and no more; the room left held the next";
+#endif
+}
+
+TEST(Heap, OffersNoRoomWhileAFaultIsArmed)
+{
+    ASSERT_NE(heap_alloc(1), nullptr);
+    fail_heap(5, 5);
+    EXPECT_EQ(heap_room(), nullptr) << "every request must be counted";
+    fail_heap(0, 0);
+    limit_heap(1000);
+    EXPECT_EQ(heap_room(), nullptr);
+    limit_heap(0);
+    EXPECT_NE(heap_room(), nullptr);
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 // The case-insensitive word order, the table sort and the run skipping.
+#include "support/stored_words.h"
 #include "wordlist/wordlist.h"
 
 #include <gtest/gtest.h>
@@ -62,9 +63,7 @@ TEST(SortWords, LeavesNeighboursInOrderAndEveryPointerOnce)
     const char* forms[] = {"pear", "PEAR", "Fig", "fig", "kiwi", "app", "Apple", "apple", "zebra", "a"};
     for (int i = 0; i < 4999; ++i)
         words.push_back(forms[rng() % 10] + std::string(rng() % 3, 'x'));
-    std::vector<char*> slots;
-    for (std::string& w : words)
-        slots.push_back(w.data());
+    std::vector<char*> slots = stored_words(words);
     std::vector<char*> before = slots;
 
     sort_words(slots.data(), static_cast<std::uint16_t>(slots.size()));
@@ -79,13 +78,12 @@ TEST(SortWords, LeavesNeighboursInOrderAndEveryPointerOnce)
 
 TEST(SkipDuplicates, ReturnsTheLastSlotOfTheRun)
 {
-    char w0[] = "fig", w1[] = "Fig", w2[] = "FIG", w3[] = "kiwi";
-    char* slots[] = {w0, w1, w2, w3};
-    EXPECT_EQ(skip_duplicates(slots, 4, 0), 2);
-    EXPECT_EQ(skip_duplicates(slots, 4, 1), 2);
-    EXPECT_EQ(skip_duplicates(slots, 4, 3), 3);
-    EXPECT_EQ(skip_duplicates(slots, 4, 4), 4) << "the start at the count comes back unchanged";
-    EXPECT_EQ(skip_duplicates(slots, 3, 0), 2) << "the count bounds the run";
+    const std::vector<char*> slots = stored_words({"fig", "Fig", "FIG", "kiwi"});
+    EXPECT_EQ(skip_duplicates(slots.data(), 4, 0), 2);
+    EXPECT_EQ(skip_duplicates(slots.data(), 4, 1), 2);
+    EXPECT_EQ(skip_duplicates(slots.data(), 4, 3), 3);
+    EXPECT_EQ(skip_duplicates(slots.data(), 4, 4), 4) << "the start at the count comes back unchanged";
+    EXPECT_EQ(skip_duplicates(slots.data(), 3, 0), 2) << "the count bounds the run";
 }
 
 } // namespace

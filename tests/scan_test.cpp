@@ -1,10 +1,13 @@
 // The letter scans: where a run of separators or of letters ends, at every length, place and alignment.
 #include "platform/scan.h"
+#include "wordlist/wordlist.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -87,6 +90,81 @@ TEST(Scan, EveryByteValueIsALetterOrASeparatorAsItsOwn)
             p[k] = c;
             EXPECT_EQ(copy_letters(p, n, out), is_letter(c) ? n : k) << "byte " << v << " at " << k;
         }
+    }
+}
+
+TEST(Scan, WordRunsAreCopiedWholeAndMeasuredToTheirFirstSeparator)
+{
+    bytes_at b;
+    const unsigned char stoppers[] = {' ', 0, '@', '[', '`', '{', 0x80, 0xC1};
+    for (std::size_t offset = 0; offset < 16; ++offset) {
+        unsigned char* p = b.at(offset);
+        for (std::size_t k = 0; k <= 32; ++k) {
+            for (unsigned char stopper : stoppers) {
+                for (std::size_t i = 0; i < 32; ++i)
+                    p[i] = static_cast<unsigned char>(i < k ? (i % 2 ? 'a' : 'A') + i % 26 : i == k ? stopper : 'q');
+                unsigned char out[32];
+                ASSERT_EQ(copy_word_run(p, out), k) << k << " letters, then byte " << unsigned{stopper};
+                ASSERT_EQ(std::memcmp(out, p, 32), 0) << "all 32 bytes copied, " << k << " letters";
+            }
+        }
+    }
+}
+
+// Words of letters on the heap, as the reader leaves them.
+char* stored(const std::string& word)
+{
+    return save_word(word.c_str());
+}
+
+int sign(int v)
+{
+    return (v > 0) - (v < 0);
+}
+
+TEST(StoredWords, CompareExactlyAsCompareWordsDoes)
+{
+    const std::string m15(15, 'm'), m16(16, 'm'), m30(30, 'm');
+    const std::pair<std::string, std::string> pairs[] = {
+        {"", ""}, {"", "a"}, {"A", ""}, {"a", "A"}, {"apple", "APPLE"}, {"app", "Apple"},
+        {"Zebra", "apple"}, {"mango", "Mango"}, {"z", "a"}, {"abc", "abd"},
+        {m15 + "a", m15 + "B"}, {m15 + "a", m15 + "A"}, {m15, m15 + "a"}, {m16, m15 + "Z"},
+        {m16 + "a", m16 + "b"}, {m16 + "x", m16 + "X"}, {m30 + "a", m30 + "b"}, {m30 + "Q", m30 + "q"},
+        {m30 + "q", m30}, {std::string(31, 'z'), std::string(31, 'Z')},
+    };
+    for (const auto& [a, b] : pairs) {
+        EXPECT_EQ(compare_stored(stored(a), stored(b)), compare_words(a.c_str(), b.c_str())) << a << " " << b;
+        EXPECT_EQ(compare_stored(stored(b), stored(a)), compare_words(b.c_str(), a.c_str())) << b << " " << a;
+    }
+
+    // Words with long shared stems, in either case, at every length up to 31
+    // and from every starting depth, as the sort compares them.
+    std::mt19937 rng(1222);
+    for (int round = 0; round < 20000; ++round) {
+        const std::size_t stem = rng() % 32;
+        std::string a, b;
+        for (std::size_t i = 0; i < stem; ++i) {
+            const char c = static_cast<char>('a' + rng() % 26);
+            a += rng() % 2 ? c : static_cast<char>(c - 0x20);
+            b += rng() % 2 ? c : static_cast<char>(c - 0x20);
+        }
+        for (std::size_t i = stem + rng() % (32 - stem); a.size() < i;)
+            a += static_cast<char>((rng() % 2 ? 'a' : 'A') + rng() % 3);
+        for (std::size_t i = stem + rng() % (32 - stem); b.size() < i;)
+            b += static_cast<char>((rng() % 2 ? 'a' : 'A') + rng() % 3);
+        const std::size_t depth = rng() % (stem + 1);
+        ASSERT_EQ(sign(compare_stored(stored(a) + depth, stored(b) + depth)), sign(compare_words(a.c_str(), b.c_str())))
+            << a << " " << b << " from " << depth;
+    }
+}
+
+TEST(StoredWords, CopyTheirLineAndTellTheirLength)
+{
+    for (std::size_t length = 0; length <= 31; ++length) {
+        const std::string word(length, static_cast<char>('A' + length % 26));
+        unsigned char out[32];
+        ASSERT_EQ(copy_stored(stored(word), out), length);
+        EXPECT_EQ(std::memcmp(out, word.c_str(), length + 1), 0) << "a word of " << length;
     }
 }
 

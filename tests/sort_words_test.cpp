@@ -1,5 +1,6 @@
 // sort_words over tables shaped to catch a radix sort's faults: every slot in order, every pointer kept.
 #include "support/run_program.h"
+#include "support/stored_words.h"
 #include "wordlist/wordlist.h"
 
 #include <gtest/gtest.h>
@@ -163,12 +164,9 @@ struct sort_case {
 };
 
 // Sorts the words of c, and expects slots 0 to count-1 to hold the same pointers as before, each once.
-std::vector<char*> sort_keeping_pointers(const sort_case& c, words& table)
+std::vector<char*> sort_keeping_pointers(const sort_case& c)
 {
-    table = c.table;
-    std::vector<char*> slots;
-    for (std::string& w : table)
-        slots.push_back(w.data());
+    std::vector<char*> slots = stored_words(c.table);
     std::vector<char*> before = slots;
 
     sort_words(slots.data(), static_cast<std::uint16_t>(slots.size()));
@@ -183,8 +181,7 @@ std::vector<char*> sort_keeping_pointers(const sort_case& c, words& table)
 // ... and each slot's word to compare less than or equal to the next's.
 void expect_sorted_permutation(const sort_case& c)
 {
-    words table;
-    const std::vector<char*> slots = sort_keeping_pointers(c, table);
+    const std::vector<char*> slots = sort_keeping_pointers(c);
     for (std::size_t k = 0; k + 1 < slots.size(); ++k)
         ASSERT_LE(compare_words(slots[k], slots[k + 1]), 0)
             << c.name << ": slot " << k << " \"" << slots[k] << "\" before \"" << slots[k + 1] << "\"";
@@ -227,26 +224,20 @@ TEST(SortWords, KeepsEveryPointerOfWordsThatAreNotLetters)
         {"bytes that are not letters, short table", not_letters(100)},
         {"the empty word among others", {"", "b", "", "A", "ab", ""}},
     };
-    for (const sort_case& c : cases) {
-        words table;
-        sort_keeping_pointers(c, table);
-    }
+    for (const sort_case& c : cases)
+        sort_keeping_pointers(c);
 }
 
 // The input position of each slot after sorting a fresh copy of table: the
 // words live at new addresses each time.
 std::vector<std::size_t> order_of(const words& table)
 {
-    words copy = table;
-    std::vector<char*> slots;
-    for (std::string& w : copy)
-        slots.push_back(w.data());
+    const std::vector<char*> stored = stored_words(table);
+    std::vector<char*> slots = stored;
     sort_words(slots.data(), static_cast<std::uint16_t>(slots.size()));
     std::vector<std::size_t> positions;
     for (char* slot : slots)
-        positions.push_back(static_cast<std::size_t>(
-            std::find_if(copy.begin(), copy.end(), [&](std::string& w) { return w.data() == slot; })
-            - copy.begin()));
+        positions.push_back(static_cast<std::size_t>(std::find(stored.begin(), stored.end(), slot) - stored.begin()));
     return positions;
 }
 
@@ -279,13 +270,12 @@ TEST(SortWords, TheProgramWritesTheSameFormsOnEveryPlatform)
 
 TEST(SortWords, ChangesNothingInTheWords)
 {
-    words table = shared_prefix(600, 5);
-    const words before = table;
-    std::vector<char*> slots;
-    for (std::string& w : table)
-        slots.push_back(w.data());
+    const words table = shared_prefix(600, 5);
+    const std::vector<char*> stored = stored_words(table);
+    std::vector<char*> slots = stored;
     sort_words(slots.data(), static_cast<std::uint16_t>(slots.size()));
-    EXPECT_EQ(table, before);
+    for (std::size_t i = 0; i < table.size(); ++i)
+        EXPECT_STREQ(stored[i], table[i].c_str()) << "word " << i;
 }
 
 } // namespace

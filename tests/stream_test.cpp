@@ -1,5 +1,6 @@
 // Streams: bytes read untranslated with a sticky end, every LF written as CR LF.
 #include "platform/faults.h"
+#include "platform/heap.h"
 #include "platform/stream.h"
 #include "support/capture_output.h"
 #include "support/temp_file.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -116,23 +118,33 @@ TEST(Stream, ShortWritesAreResumedWhereTheyStopped)
     }
 }
 
+// A copy of text in a heap block, as a word is stored.
+const char* on_heap(const std::string& text)
+{
+    char* block = static_cast<char*>(heap_alloc(text.size() + 1));
+    std::memcpy(block, text.c_str(), text.size() + 1);
+    return block;
+}
+
 TEST(Stream, ShortLinesMeetTheBufferEndAtEveryPlace)
 {
     // Lines of each length up to past a word's, enough of them to fill the
     // buffer many times over: the end of the buffer falls inside the text, on
-    // the CR, between CR and LF, and just after. A word's line takes the same
-    // paths without its search for a line feed.
+    // the CR, between CR and LF, and just after. A word's line, at most 31
+    // letters in a heap block, takes its own path, copied with the bytes after
+    // it, and the general one where the buffer is too full for that.
     const struct {
         const char* name;
         void (*put)(stream*, const char*);
-    } writers[] = {{"put_line", put_line}, {"put_word_line", put_word_line}};
+        std::size_t longest;
+    } writers[] = {{"put_line", put_line, 40}, {"put_word_line", put_word_line, 31}};
     for (const auto& writer : writers) {
-        for (std::size_t length = 0; length <= 40; ++length) {
+        for (std::size_t length = 0; length <= writer.longest; ++length) {
             std::string expected;
             std::string out = capture_standard_output([&] {
                 for (int i = 0; i < 200; ++i) {
                     std::string line(length, static_cast<char>('a' + i % 26));
-                    writer.put(std_out, line.c_str());
+                    writer.put(std_out, on_heap(line));
                     expected += line + "\r\n";
                 }
             });

@@ -1,5 +1,6 @@
 // The writer: one CR LF line per group of words equal ignoring case, in order.
 #include "support/capture_output.h"
+#include "support/stored_words.h"
 #include "wordlist/wordlist.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +13,7 @@ namespace {
 
 std::string sort_and_write(std::vector<std::string> words)
 {
-    std::vector<char*> slots;
-    for (std::string& w : words)
-        slots.push_back(w.data());
+    std::vector<char*> slots = stored_words(words);
     auto count = static_cast<std::uint16_t>(slots.size());
     return capture_standard_output([&] {
         sort_words(slots.data(), count);
@@ -62,9 +61,8 @@ TEST(WriteWords, OneLinePerGroupInAscendingOrder)
 
 TEST(WriteWords, WritesTheLastSlotOfEachRun)
 {
-    char w0[] = "the", w1[] = "The", w2[] = "THE", w3[] = "zoo", w4[] = "Zoo";
-    char* slots[] = {w0, w1, w2, w3, w4};
-    EXPECT_EQ(capture_standard_output([&] { write_words(slots, 5); }), "THE\r\nZoo\r\n");
+    std::vector<char*> slots = stored_words({"the", "The", "THE", "zoo", "Zoo"});
+    EXPECT_EQ(capture_standard_output([&] { write_words(slots.data(), 5); }), "THE\r\nZoo\r\n");
 }
 
 TEST(WriteWords, NoWordsNoBytes)

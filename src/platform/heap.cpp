@@ -4,6 +4,7 @@
 #include "faults.h"
 
 #include <cstdlib>
+#include <cstring>
 
 // A sanitized build poisons what no block covers, so that AddressSanitizer
 // sees the end of every block although blocks share a chunk.
@@ -78,6 +79,10 @@ unsigned char* new_chunk(std::size_t size)
 }
 
 #ifdef QUILLORN_POISON_SLACK
+// A sanitized build writes nothing in the slack, which stays poisoned; the
+// bytes past a block that may be read are set once, when the chunk is made.
+void clear_past(unsigned char*) {}
+
 // The bytes a block uses in its chunk: whole 8-byte granules, at least one
 // byte past the block's end left poisoned.
 std::size_t carved_size(std::size_t size)
@@ -85,6 +90,13 @@ std::size_t carved_size(std::size_t size)
     return (size + 8) & ~std::size_t{7};
 }
 #else
+// The bytes past a new block may be read, and are given a value: what is read
+// must be defined, though it means nothing.
+void clear_past(unsigned char* end)
+{
+    std::memset(end, 0, HEAP_READ_PAST);
+}
+
 std::size_t carved_size(std::size_t size)
 {
     return size;
@@ -101,6 +113,7 @@ void* take(std::size_t size, std::size_t carved)
     static_cast<void>(size);
 #endif
     chunk_next += carved;
+    clear_past(chunk_next);
     return block;
 }
 
@@ -113,11 +126,13 @@ void* carve(std::size_t size)
     if (carved > static_cast<std::size_t>(chunk_end - chunk_next)) {
         if (size >= OWN_CHUNK_FROM)
             return new_chunk(size);
-        unsigned char* chunk = new_chunk(CHUNK_SIZE);
+        // The chunk's last block may be read HEAP_READ_PAST bytes past its end as well.
+        unsigned char* chunk = new_chunk(CHUNK_SIZE + HEAP_READ_PAST);
         if (chunk == nullptr)
             return nullptr;
 #ifdef QUILLORN_POISON_SLACK
-        ASAN_POISON_MEMORY_REGION(chunk, CHUNK_SIZE);
+        std::memset(chunk, 0, CHUNK_SIZE + HEAP_READ_PAST);
+        ASAN_POISON_MEMORY_REGION(chunk, CHUNK_SIZE + HEAP_READ_PAST);
 #endif
         chunk_next = chunk;
         chunk_end = chunk + CHUNK_SIZE;
@@ -148,6 +163,27 @@ void* heap_alloc(std::size_t size)
         return take(size, carved);
     }
     return counted_alloc(size);
+}
+
+unsigned char* heap_room()
+{
+    // Only the bump path offers room: an armed fault must see the request itself.
+    if (carved_size(HEAP_READ_PAST) > fast_left)
+        return nullptr;
+#ifdef QUILLORN_POISON_SLACK
+    ASAN_UNPOISON_MEMORY_REGION(chunk_next, HEAP_READ_PAST);
+#endif
+    return chunk_next;
+}
+
+void* heap_take(std::size_t size)
+{
+#ifdef QUILLORN_POISON_SLACK
+    ASAN_POISON_MEMORY_REGION(chunk_next, HEAP_READ_PAST);
+#endif
+    const std::size_t carved = carved_size(size);
+    fast_left -= carved;
+    return take(size, carved);
 }
 
 void fail_heap(unsigned long first, unsigned long last)

@@ -1,8 +1,9 @@
-// Letter scans over bytes in memory: how far a run of separators or of letters reaches.
+// Scans over bytes in memory: how far a run of separators or of letters reaches, and stored words.
 #ifndef QUILLORN_PLATFORM_SCAN_H
 #define QUILLORN_PLATFORM_SCAN_H
 
 #include <cstddef>
+#include <cstdint>
 
 // The letters are the 52 ASCII letters; every other byte value, 0x80 to 0xFF
 // included, is a separator. The build picks one of two files for these: one
@@ -14,5 +15,19 @@ std::size_t count_separators(const unsigned char* p, std::size_t n);
 /// How many of the n bytes at p are letters before the first separator, copied to out;
 /// out must have room for n bytes, and what lies there after the letters is of no meaning.
 std::size_t copy_letters(const unsigned char* p, std::size_t n, char* out);
+
+/// Copies the 32 bytes at p to out, and returns how many of them are letters before the first
+/// separator (32 when all are).
+std::size_t copy_word_run(const unsigned char* p, unsigned char* out);
+
+// A stored word is at most 31 letters and a NUL in a heap block, which may be
+// read HEAP_READ_PAST bytes past its end: the functions below read whole
+// blocks of 16 bytes and more, past the NUL.
+
+/// Orders two stored words ignoring case, as compare_words does for words of letters.
+std::int16_t compare_stored(const char* a, const char* b);
+
+/// Copies the 32 bytes at a stored word to out, and returns the word's length (32 when it has no NUL there).
+std::size_t copy_stored(const char* word, unsigned char* out);
 
 #endif

@@ -47,6 +47,34 @@ std::uint64_t load8(const unsigned char* p)
     return w;
 }
 
+// The high bit of each byte of the result is set where that byte of w is not 0, with no carry between bytes.
+constexpr std::uint64_t nonzero_bytes(std::uint64_t w)
+{
+    return (((w & EVERY_BYTE * 0x7Fu) + EVERY_BYTE * 0x7Fu) | w) & HIGH_BITS;
+}
+
+static_assert(nonzero_bytes(0x00'01'7F'80'FF'00'00'20u) == 0x00'80'80'80'80'00'00'80u);
+
+constexpr unsigned fold(unsigned c)
+{
+    return c - 'A' < 26u ? c + 0x20u : c;
+}
+
+// The reads past a stored word's NUL are meant, and lie in the heap's own
+// memory; a sanitized build must not take them for overruns.
+#if defined(__clang__) || defined(__GNUC__)
+#define READS_PAST_WORDS __attribute__((no_sanitize_address))
+#else
+#define READS_PAST_WORDS
+#endif
+
+READS_PAST_WORDS std::uint64_t load8_past(const unsigned char* p)
+{
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
 } // namespace
 
 std::size_t count_separators(const unsigned char* p, std::size_t n)
@@ -72,4 +100,45 @@ std::size_t copy_letters(const unsigned char* p, std::size_t n, char* out)
     for (; i < n && is_letter(p[i]); ++i)
         out[i] = static_cast<char>(p[i]);
     return i;
+}
+
+std::size_t copy_word_run(const unsigned char* p, unsigned char* out)
+{
+    std::memcpy(out, p, 32);
+    std::size_t i = 0;
+    for (; i < 32; i += 8)
+        if (std::uint64_t stop = ~letter_bytes(load8(p + i)) & HIGH_BITS; stop != 0)
+            return i + first_marked(stop);
+    return 32;
+}
+
+READS_PAST_WORDS std::int16_t compare_stored(const char* a, const char* b)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(a);
+    const auto* q = reinterpret_cast<const unsigned char*>(b);
+    // Two letters are the same ignoring case when they differ in the case bit
+    // at most; a letter and the NUL never are. The first byte that differs, or
+    // the NUL of both, ends the comparison.
+    for (std::size_t i = 0;; i += 8) {
+        const std::uint64_t x = load8_past(p + i);
+        const std::uint64_t differ = nonzero_bytes((x ^ load8_past(q + i)) & ~(EVERY_BYTE * 0x20u));
+        if (std::uint64_t stop = differ | (~nonzero_bytes(x) & HIGH_BITS); stop != 0) {
+            const std::size_t k = i + first_marked(stop);
+            return static_cast<std::int16_t>(static_cast<int>(fold(p[k])) - static_cast<int>(fold(q[k])));
+        }
+    }
+}
+
+READS_PAST_WORDS std::size_t copy_stored(const char* word, unsigned char* out)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(word);
+    std::size_t length = 32;
+    for (std::size_t i = 32; i > 0;) {
+        i -= 8;
+        const std::uint64_t w = load8_past(p + i);
+        std::memcpy(out + i, &w, sizeof w);
+        if (std::uint64_t nul = ~nonzero_bytes(w) & HIGH_BITS; nul != 0)
+            length = i + first_marked(nul);
+    }
+    return length;
 }

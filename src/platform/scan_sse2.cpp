@@ -48,6 +48,35 @@ unsigned first_bit(unsigned bits)
     return static_cast<unsigned>(std::countr_zero(bits));
 }
 
+void store16(unsigned char* p, __m128i v)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+
+// One bit for each NUL byte of the 16, the first byte in bit 0.
+unsigned nul_bits(__m128i v)
+{
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
+}
+
+constexpr unsigned fold(unsigned c)
+{
+    return c - 'A' < 26u ? c + 0x20u : c;
+}
+
+// The reads past a stored word's NUL are meant, and lie in the heap's own
+// memory; a sanitized build must not take them for overruns.
+#if defined(__clang__) || defined(__GNUC__)
+#define READS_PAST_WORDS __attribute__((no_sanitize_address))
+#else
+#define READS_PAST_WORDS
+#endif
+
+READS_PAST_WORDS __m128i load16_past(const unsigned char* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
 } // namespace
 
 std::size_t count_separators(const unsigned char* p, std::size_t n)
@@ -76,6 +105,46 @@ std::size_t count_separators(const unsigned char* p, std::size_t n)
     while (i < n && !is_letter(p[i]))
         ++i;
     return i;
+}
+
+std::size_t copy_word_run(const unsigned char* p, unsigned char* out)
+{
+    const __m128i low = load16(p);
+    const __m128i high = load16(p + 16);
+    store16(out, low);
+    store16(out + 16, high);
+    const unsigned letters = letter_bits(p) | letter_bits(p + 16) << 16;
+    return static_cast<std::size_t>(std::countr_one(letters));
+}
+
+READS_PAST_WORDS std::int16_t compare_stored(const char* a, const char* b)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(a);
+    const auto* q = reinterpret_cast<const unsigned char*>(b);
+    // Two letters are the same ignoring case when they differ in the case bit
+    // at most; a letter and the NUL never are. The first byte that differs, or
+    // the NUL of both, ends the comparison.
+    const __m128i case_bit_clear = _mm_set1_epi8(static_cast<char>(~0x20));
+    for (std::size_t i = 0;; i += 16) {
+        const __m128i x = load16_past(p + i);
+        const __m128i y = load16_past(q + i);
+        const __m128i same = _mm_cmpeq_epi8(_mm_and_si128(_mm_xor_si128(x, y), case_bit_clear), _mm_setzero_si128());
+        const unsigned stop = ~static_cast<unsigned>(_mm_movemask_epi8(same)) | nul_bits(x);
+        if ((stop & 0xFFFFu) != 0) {
+            const std::size_t k = i + first_bit(stop);
+            return static_cast<std::int16_t>(static_cast<int>(fold(p[k])) - static_cast<int>(fold(q[k])));
+        }
+    }
+}
+
+READS_PAST_WORDS std::size_t copy_stored(const char* word, unsigned char* out)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(word);
+    const __m128i low = load16_past(p);
+    const __m128i high = load16_past(p + 16);
+    store16(out, low);
+    store16(out + 16, high);
+    return static_cast<std::size_t>(std::countr_zero(nul_bits(low) | nul_bits(high) << 16));
 }
 
 std::size_t copy_letters(const unsigned char* p, std::size_t n, char* out)

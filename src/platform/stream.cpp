@@ -5,6 +5,7 @@
 #include "faults.h"
 #include "heap.h"
 #include "os.h"
+#include "scan.h"
 
 #include <cstring>
 
@@ -167,16 +168,15 @@ void emit_runs(stream* s, const char* text, bool line_end, bool is_word = false)
 
 // The common case, kept small so that it can be inlined where the lines are
 // written: a buffered stream with room for the whole text and its line end, a
-// text as short as a word, and no line feed in it (which a word, all letters,
-// is known not to hold). False when it is not.
-inline bool emit_short(stream* s, const char* text, bool line_end, bool is_word = false)
+// text as short as a word, and no line feed in it. False when it is not.
+inline bool emit_short(stream* s, const char* text, bool line_end)
 {
     if (s->failed || !s->open)
         return false;
     // A stream whose buffer is not chosen yet has a size of 0, an unbuffered
     // one a size of 1: neither has the room.
     const std::size_t length = std::strlen(text);
-    if (length > 32 || length + 2 > s->size - s->pos || (!is_word && std::strchr(text, '\n') != nullptr))
+    if (length > 32 || length + 2 > s->size - s->pos || std::strchr(text, '\n') != nullptr)
         return false;
     unsigned char* at = s->buffer + s->pos;
     copy_short(at, text, length);
@@ -245,8 +245,20 @@ void put_line(stream* s, const char* text)
 
 void put_word_line(stream* s, const char* word)
 {
-    if (!emit_short(s, word, true, true))
-        emit_runs(s, word, true, true);
+    // With room in the buffer for 32 bytes and more, the word is copied with
+    // what follows it in its block, and its line end written over the rest.
+    // A stream not buffered yet, or unbuffered, has no such room.
+    if (s->open && !s->failed && s->size - s->pos >= 34) {
+        unsigned char* at = s->buffer + s->pos;
+        const std::size_t length = copy_stored(word, at);
+        if (length < 32) {
+            at[length] = '\r';
+            at[length + 1] = '\n';
+            s->pos += length + 2;
+            return;
+        }
+    }
+    emit_runs(s, word, true, true);
 }
 
 void put_formatted(stream* s, const char* format, std::uint16_t value)

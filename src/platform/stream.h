@@ -66,7 +66,7 @@ void put_string(stream* s, const char* text);
 /// Writes a string and then one line end (CR LF).
 void put_line(stream* s, const char* text);
 
-/// put_line for a text that holds no line feed, such as a word of letters, which it need not look for.
+/// put_line for a word of letters in a heap block (see copy_stored), which holds no line feed to look for.
 void put_word_line(stream* s, const char* word);
 
 /// Writes format with its one "%u" replaced by value in plain decimal.

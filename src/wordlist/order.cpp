@@ -1,6 +1,8 @@
 // Case-insensitive word order and the sort of the table.
 #include "wordlist.h"
 
+#include "../platform/scan.h"
+
 #include <cstddef>
 
 namespace {
@@ -46,14 +48,14 @@ unsigned bucket_at(const char* word, std::uint16_t depth)
 }
 
 // Sorts n words that agree, case ignored, in their first depth bytes, all of
-// them letters: the comparison starts after them. Stable: a word moves only
-// past words that order after it.
+// them letters: the comparison starts after them, on the words as the heap
+// holds them. Stable: a word moves only past words that order after it.
 void insertion_sort(char** slots, std::uint16_t n, std::uint16_t depth)
 {
     for (std::uint16_t p = 1; p < n; ++p) {
         char* word = slots[p];
         std::uint16_t q = p;
-        for (; q > 0 && compare_words(word + depth, slots[q - 1] + depth) < 0; --q)
+        for (; q > 0 && compare_stored(word + depth, slots[q - 1] + depth) < 0; --q)
             slots[q] = slots[q - 1];
         slots[q] = word;
     }

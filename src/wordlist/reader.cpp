@@ -72,10 +72,9 @@ char* save_word(const char* word)
 
 namespace {
 
-// Copies the word in buffer to the heap and stores it in the next slot.
-void store_word(stream* input, char** slots, std::uint16_t& count, const char* buffer, std::size_t length)
+// Stores a word's heap copy in the next slot; null is a heap that has none.
+void keep_word(stream* input, char** slots, std::uint16_t& count, char* word)
 {
-    char* word = copy_word(buffer, length);
     if (word == nullptr)
         give_up(input, "\ncan't allocate memory\n");
     slots[count++] = word;
@@ -84,39 +83,52 @@ void store_word(stream* input, char** slots, std::uint16_t& count, const char* b
         give_up(input, "\ntoo many words\n");
 }
 
+static_assert(WORD_BUF_SIZE == 32 && HEAP_READ_PAST >= 32, "a run of letters is taken 32 bytes at a time");
+
+// Takes the words that lie whole in the input buffer, with the byte that ends
+// each, as get_word would take them: a word's letters and the separator after
+// them are read, or a full buffer's worth of letters whose last is dropped.
+// Each is copied straight into the heap's room for its block, 32 bytes at a
+// time, and the block is cut to its length. Separators are passed over; each
+// would give get_word's 0. Stops near the end of the buffer, or when the heap
+// offers no room, and returns how far it read.
+std::size_t take_whole_words(stream* input, char** slots, std::uint16_t& count, const unsigned char* bytes,
+                             std::size_t held)
+{
+    constexpr std::size_t room = WORD_BUF_SIZE;
+    std::size_t at = count_separators(bytes, held);
+    while (held - at > room) {
+        unsigned char* block = heap_room();
+        if (block == nullptr)
+            break;
+        const std::size_t k = copy_word_run(bytes + at, block);
+        const std::size_t n = k < room ? k : room - 1;
+        at += k < room ? k + 1 : room;
+        block[n] = '\0';
+        keep_word(input, slots, count, static_cast<char*>(heap_take(n + 1)));
+        at += count_separators(bytes + at, held - at);
+    }
+    return at;
+}
+
 } // namespace
 
 std::uint16_t read_words(stream* input, char** slots)
 {
-    constexpr std::size_t room = WORD_BUF_SIZE;
-    char buffer[room];
+    char buffer[WORD_BUF_SIZE];
     std::uint16_t count = 0;
     for (;;) {
-        // Separators in the buffer are passed over here; each would give get_word's 0.
         std::size_t held;
         const unsigned char* bytes = pending_bytes(input, &held);
-        std::size_t at = count_separators(bytes, held);
+        skip_bytes(input, take_whole_words(input, slots, count, bytes, held));
 
-        // A word whose letters, and the byte that ends them, lie in the buffer
-        // is taken here as get_word would take it: its letters and the
-        // separator after them are read, or a full buffer's worth of letters
-        // whose last is dropped. Each byte is still read once and in order.
-        while (held - at > room) {
-            const std::size_t k = copy_letters(bytes + at, room, buffer);
-            const std::size_t n = k < room ? k : room - 1;
-            at += k < room ? k + 1 : room;
-            buffer[n] = '\0';
-            store_word(input, slots, count, buffer, n);
-            at += count_separators(bytes + at, held - at);
-        }
-        skip_bytes(input, at);
-
-        // Near the end of the buffer, and across its refill, get_word goes on.
+        // Near the end of the buffer, across its refill, and whenever the heap
+        // must be asked for each block, get_word goes on.
         std::int16_t n = get_word(input, buffer, WORD_BUF_SIZE);
         if (n < 0)
             break;
         if (n > 0)
-            store_word(input, slots, count, buffer, static_cast<std::size_t>(n));
+            keep_word(input, slots, count, copy_word(buffer, static_cast<std::size_t>(n)));
     }
     // A failed read ends the input like its real end; it must not pass for a whole list.
     if (stream_failed(input))

@@ -19,7 +19,8 @@ using word_table = char* [MAX_WORDS];
 /// Ends the process (status 1) when the heap runs out, at the 5,000th word, or on a failed read.
 std::uint16_t read_words(stream* input, char** slots);
 
-/// Puts slots 0 to count-1, words of letters as read_words stores them, in ascending order of compare_words.
+/// Puts slots 0 to count-1, words of letters on the heap as read_words and save_word store them,
+/// in ascending order of compare_words.
 void sort_words(char** slots, std::uint16_t count);
 
 /// Writes the sorted slots to standard output: one line per group of words equal ignoring case.
@@ -40,7 +41,7 @@ std::int16_t compare_words(const char* a, const char* b);
 /// compare_words of the words in two slots, given the slots' addresses as a general-purpose sort passes them.
 std::int16_t compare_entries(const void* a, const void* b);
 
-/// The index of the last slot of the run of equal words that begins at start.
+/// The index of the last slot of the run of equal words, stored as save_word stores them, that begins at start.
 std::uint16_t skip_duplicates(char* const* slots, std::uint16_t count, std::uint16_t start);
 
 #endif

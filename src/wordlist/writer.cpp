@@ -1,13 +1,15 @@
 // The duplicate-free writer: one line per group of words equal ignoring case.
 #include "wordlist.h"
 
+#include "../platform/scan.h"
 #include "../platform/stream.h"
 
 std::uint16_t skip_duplicates(char* const* slots, std::uint16_t count, std::uint16_t start)
 {
     std::uint16_t j = start;
-    // Each slot is compared with its neighbour, never with the first of the run.
-    while (j + 1u < count && compare_words(slots[j], slots[j + 1]) == 0)
+    // Each slot is compared with its neighbour, never with the first of the
+    // run, by the comparison of words as the heap holds them.
+    while (j + 1u < count && compare_stored(slots[j], slots[j + 1]) == 0)
         ++j;
     return j;
 }
