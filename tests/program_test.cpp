@@ -154,7 +154,7 @@ const run_case CASE_FORMS[] = {
      "",
      0},
     // 144 words: buckets far longer than the sort finishes by insertion.
-    {"EveryCaseFormOfThreeWordsSixTimes", every_case_form_of(THREE_WORDS, 6), {"-q"}, "Cat\ndog\noWl\n", "", 0},
+    {"EveryCaseFormOfThreeWordsSixTimes", every_case_form_of(THREE_WORDS, 6), {"-q"}, "caT\nDOg\noWl\n", "", 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(CaseForms, WholeRun, testing::ValuesIn(CASE_FORMS),

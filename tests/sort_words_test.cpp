@@ -263,7 +263,7 @@ TEST(SortWords, TheProgramWritesTheSameFormsOnEveryPlatform)
                     "KIWI Pear fig FIG Kiwi tHE apple PEAR The apPle kiwI the fIg\n"
                     "peAr THE Apple KIwi fig The pear APPLE the FIG kiwi The pEAR\n";
     run_result r = run_program({"-q"}, options);
-    EXPECT_EQ(r.out, crlf("Apple\nfIg\nKIWI\npeAr\nThe\n"));
+    EXPECT_EQ(r.out, crlf("APPLE\nFIG\nkiwi\npEAR\nThe\n"));
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
 }

@@ -3,7 +3,6 @@
 #define QUILLORN_PLATFORM_SCAN_H
 
 #include <cstddef>
-#include <cstdint>
 
 // The letters are the 52 ASCII letters; every other byte value, 0x80 to 0xFF
 // included, is a separator. The build picks one of two files for these: one
@@ -24,8 +23,9 @@ std::size_t copy_word_run(const unsigned char* p, unsigned char* out);
 // read HEAP_READ_PAST bytes past its end: the functions below read whole
 // blocks of 16 bytes and more, past the NUL.
 
-/// Orders two stored words ignoring case, as compare_words does for words of letters.
-std::int16_t compare_stored(const char* a, const char* b);
+/// How many letters two stored words share from their start, case ignored: the index of the first
+/// byte where they differ, or where either ends.
+std::size_t shared_length(const char* a, const char* b);
 
 /// Copies the 32 bytes at a stored word to out, and returns the word's length (32 when it has no NUL there).
 std::size_t copy_stored(const char* word, unsigned char* out);

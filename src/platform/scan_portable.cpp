@@ -55,11 +55,6 @@ constexpr std::uint64_t nonzero_bytes(std::uint64_t w)
 
 static_assert(nonzero_bytes(0x00'01'7F'80'FF'00'00'20u) == 0x00'80'80'80'80'00'00'80u);
 
-constexpr unsigned fold(unsigned c)
-{
-    return c - 'A' < 26u ? c + 0x20u : c;
-}
-
 // The reads past a stored word's NUL are meant, and lie in the heap's own
 // memory; a sanitized build must not take them for overruns.
 #if defined(__clang__) || defined(__GNUC__)
@@ -112,20 +107,20 @@ std::size_t copy_word_run(const unsigned char* p, unsigned char* out)
     return 32;
 }
 
-READS_PAST_WORDS std::int16_t compare_stored(const char* a, const char* b)
+READS_PAST_WORDS std::size_t shared_length(const char* a, const char* b)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(a);
     const auto* q = reinterpret_cast<const unsigned char*>(b);
     // Two letters are the same ignoring case when they differ in the case bit
-    // at most; a letter and the NUL never are. The first byte that differs, or
-    // the NUL of both, ends the comparison.
+    // at most; a letter and the NUL never are. The NUL of either word stops
+    // the scan as well, so that no byte is read a block past either: a byte
+    // that is not a letter may differ from the NUL in the case bit alone.
     for (std::size_t i = 0;; i += 8) {
         const std::uint64_t x = load8_past(p + i);
-        const std::uint64_t differ = nonzero_bytes((x ^ load8_past(q + i)) & ~(EVERY_BYTE * 0x20u));
-        if (std::uint64_t stop = differ | (~nonzero_bytes(x) & HIGH_BITS); stop != 0) {
-            const std::size_t k = i + first_marked(stop);
-            return static_cast<std::int16_t>(static_cast<int>(fold(p[k])) - static_cast<int>(fold(q[k])));
-        }
+        const std::uint64_t y = load8_past(q + i);
+        const std::uint64_t differ = nonzero_bytes((x ^ y) & ~(EVERY_BYTE * 0x20u));
+        if (std::uint64_t stop = differ | (~(nonzero_bytes(x) & nonzero_bytes(y)) & HIGH_BITS); stop != 0)
+            return i + first_marked(stop);
     }
 }
 

@@ -59,11 +59,6 @@ unsigned nul_bits(__m128i v)
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
 }
 
-constexpr unsigned fold(unsigned c)
-{
-    return c - 'A' < 26u ? c + 0x20u : c;
-}
-
 // The reads past a stored word's NUL are meant, and lie in the heap's own
 // memory; a sanitized build must not take them for overruns.
 #if defined(__clang__) || defined(__GNUC__)
@@ -117,23 +112,22 @@ std::size_t copy_word_run(const unsigned char* p, unsigned char* out)
     return static_cast<std::size_t>(std::countr_one(letters));
 }
 
-READS_PAST_WORDS std::int16_t compare_stored(const char* a, const char* b)
+READS_PAST_WORDS std::size_t shared_length(const char* a, const char* b)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(a);
     const auto* q = reinterpret_cast<const unsigned char*>(b);
     // Two letters are the same ignoring case when they differ in the case bit
-    // at most; a letter and the NUL never are. The first byte that differs, or
-    // the NUL of both, ends the comparison.
+    // at most; a letter and the NUL never are. The NUL of either word stops
+    // the scan as well, so that no byte is read a block past either: a byte
+    // that is not a letter may differ from the NUL in the case bit alone.
     const __m128i case_bit_clear = _mm_set1_epi8(static_cast<char>(~0x20));
     for (std::size_t i = 0;; i += 16) {
         const __m128i x = load16_past(p + i);
         const __m128i y = load16_past(q + i);
         const __m128i same = _mm_cmpeq_epi8(_mm_and_si128(_mm_xor_si128(x, y), case_bit_clear), _mm_setzero_si128());
-        const unsigned stop = ~static_cast<unsigned>(_mm_movemask_epi8(same)) | nul_bits(x);
-        if ((stop & 0xFFFFu) != 0) {
-            const std::size_t k = i + first_bit(stop);
-            return static_cast<std::int16_t>(static_cast<int>(fold(p[k])) - static_cast<int>(fold(q[k])));
-        }
+        const unsigned stop = ~static_cast<unsigned>(_mm_movemask_epi8(same)) | nul_bits(x) | nul_bits(y);
+        if ((stop & 0xFFFFu) != 0)
+            return i + first_bit(stop);
     }
 }
 

@@ -97,33 +97,58 @@ unsigned place_buckets(std::uint16_t* next, std::uint16_t* end, unsigned char* u
     return listed;
 }
 
-void sort_from(char** slots, std::uint16_t n, std::uint16_t depth);
+// A run of up to SCRATCH words is distributed through this room, a page of
+// its own, rather than in place: the moves of such a pass do not wait for
+// each other. A run is done with the room before its buckets are sorted, so
+// one room serves every depth.
+constexpr std::uint16_t SCRATCH = 512;
+char* scratch[SCRATCH];
+
+// Moves the n slots into their buckets at depth through the room, in bucket
+// order, each word after those of its bucket that came before it.
+void distribute_through_room(char** slots, std::uint16_t n, std::uint16_t depth, std::uint16_t* next)
+{
+    for (std::uint16_t i = 0; i < n; ++i)
+        scratch[next[bucket_at(slots[i], depth)]++] = slots[i];
+    for (std::uint16_t i = 0; i < n; ++i)
+        slots[i] = scratch[i];
+}
 
 // Moves the slots into their buckets at depth in place, in bucket order. Each
-// word taken from a slot not yet settled goes to its bucket's next free slot,
-// and the word found there goes on in turn, until one belongs in the slot the
-// cycle began at. When all buckets but the last are whole, so is the last. A
-// bucket is sorted on the next byte as soon as it is whole, since later cycles
-// never reach it; words that ended at depth are all equal.
-void distribute(char** slots, std::uint16_t depth, std::uint16_t* next, const std::uint16_t* end,
-                const unsigned char* used, unsigned listed)
+// sweep takes every slot not yet settled and swaps its word with the one in
+// its bucket's next free slot, which settles the word; the word that comes
+// back is settled by a later sweep. Following each displaced word at once
+// instead would make every move wait for the one before it.
+void distribute_in_place(char** slots, std::uint16_t depth, std::uint16_t* next, const std::uint16_t* end,
+                         const unsigned char* used, unsigned listed)
+{
+    for (bool unsettled = true; unsettled;) {
+        unsettled = false;
+        for (unsigned u = 0; u < listed; ++u) {
+            const unsigned b = used[u];
+            const std::uint16_t stop = end[b];
+            for (std::uint16_t j = next[b]; j < stop; ++j) {
+                char* word = slots[j];
+                const std::uint16_t to = next[bucket_at(word, depth)]++;
+                slots[j] = slots[to];
+                slots[to] = word;
+            }
+            unsettled = unsettled || next[b] < stop;
+        }
+    }
+}
+
+void sort_from(char** slots, std::uint16_t n, std::uint16_t depth);
+
+// Sorts each listed bucket on the next byte; words that ended at depth are all equal.
+void sort_buckets(char** slots, std::uint16_t depth, const std::uint16_t* end, const unsigned char* used,
+                  unsigned listed)
 {
     std::uint16_t begin = 0;
     for (unsigned u = 0; u < listed; ++u) {
         const unsigned b = used[u];
-        while (u + 1 < listed && next[b] < end[b]) {
-            char* word = slots[next[b]];
-            for (unsigned k = bucket_at(word, depth); k != b; k = bucket_at(word, depth)) {
-                char* displaced = slots[next[k]];
-                slots[next[k]++] = word;
-                word = displaced;
-            }
-            slots[next[b]++] = word;
-        }
         if (b != END && end[b] - begin > 1)
-            sort_from(slots + begin,
-                      static_cast<std::uint16_t>(end[b] - begin),
-                      static_cast<std::uint16_t>(depth + 1));
+            sort_from(slots + begin, static_cast<std::uint16_t>(end[b] - begin), static_cast<std::uint16_t>(depth + 1));
         begin = end[b];
     }
 }
@@ -133,7 +158,8 @@ void distribute(char** slots, std::uint16_t depth, std::uint16_t* next, const st
 // taken in the same call, so a common word repeated many times costs one
 // count per letter and no stack. Each call deeper is a letter further into
 // the words, so there are at most 31 below this one, and each word is counted
-// and moved once a letter: no input makes the sort quadratic.
+// and moved a bounded number of times a letter: no input makes the sort
+// quadratic.
 void sort_from(char** slots, std::uint16_t n, std::uint16_t depth)
 {
     std::uint16_t next[BUCKETS];
@@ -144,7 +170,11 @@ void sort_from(char** slots, std::uint16_t n, std::uint16_t depth)
         if (next[first] != n) {
             unsigned char used[BUCKETS];
             const unsigned listed = place_buckets(next, end, used);
-            distribute(slots, depth, next, end, used, listed);
+            if (n <= SCRATCH)
+                distribute_through_room(slots, n, depth, next);
+            else
+                distribute_in_place(slots, depth, next, end, used, listed);
+            sort_buckets(slots, depth, end, used, listed);
             return;
         }
         // All of them ended here: they are equal.
@@ -175,6 +205,14 @@ std::int16_t compare_words(const char* a, const char* b)
         if (x != y || x == 0)
             return static_cast<std::int16_t>(static_cast<int>(x) - static_cast<int>(y));
     }
+}
+
+std::int16_t compare_stored(const char* a, const char* b)
+{
+    // The letters before the first difference are passed over a block at a time.
+    const std::size_t k = shared_length(a, b);
+    return static_cast<std::int16_t>(static_cast<int>(FOLD.byte[static_cast<unsigned char>(a[k])])
+                                     - static_cast<int>(FOLD.byte[static_cast<unsigned char>(b[k])]));
 }
 
 std::int16_t compare_entries(const void* a, const void* b)

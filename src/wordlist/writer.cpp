@@ -1,7 +1,6 @@
 // The duplicate-free writer: one line per group of words equal ignoring case.
 #include "wordlist.h"
 
-#include "../platform/scan.h"
 #include "../platform/stream.h"
 
 std::uint16_t skip_duplicates(char* const* slots, std::uint16_t count, std::uint16_t start)
