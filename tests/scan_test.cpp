@@ -93,6 +93,23 @@ TEST(Scan, EveryByteValueIsALetterOrASeparatorAsItsOwn)
     }
 }
 
+TEST(Scan, LetterMaskHasABitForEachLetterOfSixtyFourBytes)
+{
+    bytes_at b;
+    std::mt19937 rng(64);
+    for (std::size_t offset = 0; offset < 16; ++offset) {
+        unsigned char* p = b.at(offset);
+        for (int round = 0; round < 200; ++round) {
+            std::uint64_t expected = 0;
+            for (std::size_t i = 0; i < 64; ++i) {
+                p[i] = static_cast<unsigned char>(rng() % 4 == 0 ? rng() % 256 : 'a' + rng() % 26);
+                expected |= std::uint64_t{is_letter(p[i])} << i;
+            }
+            ASSERT_EQ(letter_mask(p), expected) << "offset " << offset << ", round " << round;
+        }
+    }
+}
+
 TEST(Scan, WordRunsAreCopiedWholeAndMeasuredToTheirFirstSeparator)
 {
     bytes_at b;

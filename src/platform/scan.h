@@ -3,6 +3,7 @@
 #define QUILLORN_PLATFORM_SCAN_H
 
 #include <cstddef>
+#include <cstdint>
 
 // The letters are the 52 ASCII letters; every other byte value, 0x80 to 0xFF
 // included, is a separator. The build picks one of two files for these: one
@@ -14,6 +15,9 @@ std::size_t count_separators(const unsigned char* p, std::size_t n);
 /// How many of the n bytes at p are letters before the first separator, copied to out;
 /// out must have room for n bytes, and what lies there after the letters is of no meaning.
 std::size_t copy_letters(const unsigned char* p, std::size_t n, char* out);
+
+/// One bit for each of the 64 bytes at p that is a letter, the first byte in bit 0.
+std::uint64_t letter_mask(const unsigned char* p);
 
 /// Copies the 32 bytes at p to out, and returns how many of them are letters before the first
 /// separator (32 when all are).

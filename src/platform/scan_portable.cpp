@@ -97,6 +97,26 @@ std::size_t copy_letters(const unsigned char* p, std::size_t n, char* out)
     return i;
 }
 
+std::uint64_t letter_mask(const unsigned char* p)
+{
+    std::uint64_t mask = 0;
+    for (std::size_t i = 0; i < 64; i += 8) {
+        const std::uint64_t found = letter_bytes(load8(p + i));
+        // The high bit of each byte gathered into eight bits, the first byte
+        // in memory lowest; a big-endian word holds that byte highest.
+        std::uint64_t bits;
+        if constexpr (std::endian::native == std::endian::little) {
+            bits = ((found >> 7) * 0x0102040810204080u) >> 56;
+        } else {
+            bits = 0;
+            for (unsigned b = 0; b < 8; ++b)
+                bits |= (found >> (63 - 8 * b) & 1u) << b;
+        }
+        mask |= bits << i;
+    }
+    return mask;
+}
+
 std::size_t copy_word_run(const unsigned char* p, unsigned char* out)
 {
     std::memcpy(out, p, 32);

@@ -102,6 +102,13 @@ std::size_t count_separators(const unsigned char* p, std::size_t n)
     return i;
 }
 
+std::uint64_t letter_mask(const unsigned char* p)
+{
+    const std::uint64_t low = letter_bits(p) | letter_bits(p + 16) << 16;
+    const std::uint64_t high = letter_bits(p + 32) | letter_bits(p + 48) << 16;
+    return low | high << 32;
+}
+
 std::size_t copy_word_run(const unsigned char* p, unsigned char* out)
 {
     const __m128i low = load16(p);

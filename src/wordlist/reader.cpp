@@ -7,6 +7,7 @@
 #include "../platform/scan.h"
 #include "../platform/stream.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -86,27 +87,38 @@ void keep_word(stream* input, char** slots, std::uint16_t& count, char* word)
 static_assert(WORD_BUF_SIZE == 32 && HEAP_READ_PAST >= 32, "a run of letters is taken 32 bytes at a time");
 
 // Takes the words that lie whole in the input buffer, with the byte that ends
-// each, as get_word would take them: a word's letters and the separator after
-// them are read, or a full buffer's worth of letters whose last is dropped.
-// Each is copied straight into the heap's room for its block, 32 bytes at a
-// time, and the block is cut to its length. Separators are passed over; each
-// would give get_word's 0. Stops near the end of the buffer, or when the heap
-// offers no room, and returns how far it read.
+// each, as get_word would take them, and returns how far it read. The buffer
+// is looked at 64 bytes at a time: where its words start follows from which
+// of the bytes are letters, and not from where the word before ended, so
+// that the words of a stretch are taken independently of each other. Each is
+// copied straight into the heap's room for its block, 32 bytes at a time, and
+// the block cut to its length. The bytes before a word are separators; each
+// would give get_word's 0. A word may run on past the 64 bytes, and the next
+// stretch begins after the byte that ended it. Stops near the end of the
+// buffer, at a run of letters too long for one word, or where the heap offers
+// no room, before the word there.
 std::size_t take_whole_words(stream* input, char** slots, std::uint16_t& count, const unsigned char* bytes,
                              std::size_t held)
 {
+    constexpr std::size_t stretch = 64;
     constexpr std::size_t room = WORD_BUF_SIZE;
-    std::size_t at = count_separators(bytes, held);
-    while (held - at > room) {
-        unsigned char* block = heap_room();
-        if (block == nullptr)
-            break;
-        const std::size_t k = copy_word_run(bytes + at, block);
-        const std::size_t n = k < room ? k : room - 1;
-        at += k < room ? k + 1 : room;
-        block[n] = '\0';
-        keep_word(input, slots, count, static_cast<char*>(heap_take(n + 1)));
-        at += count_separators(bytes + at, held - at);
+    std::size_t at = 0;
+    // The byte before at is a separator already read, or at starts the buffer
+    // after a word or a dropped letter: a letter at at starts a word.
+    while (held - at >= stretch + room) {
+        const std::uint64_t letters = letter_mask(bytes + at);
+        std::size_t next = at + stretch;
+        for (std::uint64_t starts = letters & ~(letters << 1); starts != 0; starts &= starts - 1) {
+            const std::size_t start = at + static_cast<std::size_t>(std::countr_zero(starts));
+            unsigned char* block = heap_room();
+            const std::size_t n = block != nullptr ? copy_word_run(bytes + start, block) : room;
+            if (n == room)
+                return start;
+            block[n] = '\0';
+            keep_word(input, slots, count, static_cast<char*>(heap_take(n + 1)));
+            next = start + n + 1;
+        }
+        at = next > at + stretch ? next : at + stretch;
     }
     return at;
 }
