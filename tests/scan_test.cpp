@@ -170,8 +170,16 @@ TEST(StoredWords, CompareExactlyAsCompareWordsDoes)
         for (std::size_t i = stem + rng() % (32 - stem); b.size() < i;)
             b += static_cast<char>((rng() % 2 ? 'a' : 'A') + rng() % 3);
         const std::size_t depth = rng() % (stem + 1);
-        ASSERT_EQ(sign(compare_stored(stored(a) + depth, stored(b) + depth)), sign(compare_words(a.c_str(), b.c_str())))
-            << a << " " << b << " from " << depth;
+        const char* x = stored(a) + depth;
+        const char* y = stored(b) + depth;
+        const int order = sign(compare_words(a.c_str(), b.c_str()));
+        ASSERT_EQ(sign(compare_stored(x, y)), order) << a << " " << b << " from " << depth;
+        ASSERT_EQ(same_stored(x, y), order == 0) << a << " " << b << " from " << depth;
+        // The keys order as the first eight letters from depth do.
+        const std::string a8 = a.substr(depth, 8), b8 = b.substr(depth, 8);
+        const std::uint64_t ka = letters_key(x), kb = letters_key(y);
+        ASSERT_EQ((ka > kb) - (ka < kb), sign(compare_words(a8.c_str(), b8.c_str())))
+            << a8 << " " << b8 << " from " << depth;
     }
 }
 

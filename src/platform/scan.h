@@ -31,6 +31,10 @@ std::size_t copy_word_run(const unsigned char* p, unsigned char* out);
 /// byte where they differ, or where either ends.
 std::size_t shared_length(const char* a, const char* b);
 
+/// The first 8 letters of a stored word, case folded, as a number whose order is theirs: the first
+/// letter in the highest byte, and each byte from the word's NUL on 0.
+std::uint64_t letters_key(const char* word);
+
 /// Copies the 32 bytes at a stored word to out, and returns the word's length (32 when it has no NUL there).
 std::size_t copy_stored(const char* word, unsigned char* out);
 

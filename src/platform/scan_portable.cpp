@@ -144,6 +144,18 @@ READS_PAST_WORDS std::size_t shared_length(const char* a, const char* b)
     }
 }
 
+READS_PAST_WORDS std::uint64_t letters_key(const char* word)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(word);
+    std::uint64_t key = 0;
+    bool ended = false;
+    for (std::size_t i = 0; i < 8; ++i) {
+        ended = ended || p[i] == 0;
+        key = key << 8 | (ended ? 0u : p[i] | 0x20u);
+    }
+    return key;
+}
+
 READS_PAST_WORDS std::size_t copy_stored(const char* word, unsigned char* out)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(word);

@@ -47,16 +47,34 @@ unsigned bucket_at(const char* word, std::uint16_t depth)
     return static_cast<unsigned char>(word[depth]) & (BUCKETS - 1);
 }
 
-// Sorts n words that agree, case ignored, in their first depth bytes, all of
-// them letters: the comparison starts after them, on the words as the heap
-// holds them. Stable: a word moves only past words that order after it.
+// Whether the word with key a and letters from x orders before the one with
+// key b and letters from y: by their keys, and when those are equal and the
+// words go on past them, by the rest.
+bool before(std::uint64_t a, const char* x, std::uint64_t b, const char* y)
+{
+    if (a != b)
+        return a < b;
+    return (a & 0xFFu) != 0 && compare_stored(x + 8, y + 8) < 0;
+}
+
+// Sorts n words, at most SHORT_RUN, that agree, case ignored, in their first
+// depth bytes, all of them letters: the comparison starts after them. Each
+// word's next eight letters are taken once as a number, and most comparisons
+// are of those numbers. Stable: a word moves only past words that order after it.
 void insertion_sort(char** slots, std::uint16_t n, std::uint16_t depth)
 {
+    std::uint64_t keys[SHORT_RUN];
+    for (std::uint16_t i = 0; i < n; ++i)
+        keys[i] = letters_key(slots[i] + depth);
     for (std::uint16_t p = 1; p < n; ++p) {
+        const std::uint64_t key = keys[p];
         char* word = slots[p];
         std::uint16_t q = p;
-        for (; q > 0 && compare_stored(word + depth, slots[q - 1] + depth) < 0; --q)
+        for (; q > 0 && before(key, word + depth, keys[q - 1], slots[q - 1] + depth); --q) {
+            keys[q] = keys[q - 1];
             slots[q] = slots[q - 1];
+        }
+        keys[q] = key;
         slots[q] = word;
     }
 }
@@ -213,6 +231,14 @@ std::int16_t compare_stored(const char* a, const char* b)
     const std::size_t k = shared_length(a, b);
     return static_cast<std::int16_t>(static_cast<int>(FOLD.byte[static_cast<unsigned char>(a[k])])
                                      - static_cast<int>(FOLD.byte[static_cast<unsigned char>(b[k])]));
+}
+
+bool same_stored(const char* a, const char* b)
+{
+    // The scan stops at the first difference, or where either word ends:
+    // the words are the same when both end there.
+    const std::size_t k = shared_length(a, b);
+    return (a[k] | b[k]) == 0;
 }
 
 std::int16_t compare_entries(const void* a, const void* b)

@@ -109,10 +109,22 @@ std::size_t take_whole_words(stream* input, char** slots, std::uint16_t& count, 
         const std::uint64_t letters = letter_mask(bytes + at);
         std::size_t next = at + stretch;
         for (std::uint64_t starts = letters & ~(letters << 1); starts != 0; starts &= starts - 1) {
-            const std::size_t start = at + static_cast<std::size_t>(std::countr_zero(starts));
+            const unsigned first = static_cast<unsigned>(std::countr_zero(starts));
+            const std::size_t start = at + first;
             unsigned char* block = heap_room();
-            const std::size_t n = block != nullptr ? copy_word_run(bytes + start, block) : room;
-            if (n == room)
+            if (block == nullptr)
+                return start;
+            // The mask tells the word's length when its run ends inside the
+            // 64 bytes; one that runs on is measured as it is copied.
+            const std::uint64_t after = ~letters >> first;
+            std::size_t n;
+            if (after != 0) {
+                n = static_cast<std::size_t>(std::countr_zero(after));
+                std::memcpy(block, bytes + start, room);
+            } else {
+                n = copy_word_run(bytes + start, block);
+            }
+            if (n >= room)
                 return start;
             block[n] = '\0';
             keep_word(input, slots, count, static_cast<char*>(heap_take(n + 1)));

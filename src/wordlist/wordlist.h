@@ -41,6 +41,9 @@ std::int16_t compare_words(const char* a, const char* b);
 /// compare_words of two words of letters as the heap stores them, read 16 bytes at a time and more.
 std::int16_t compare_stored(const char* a, const char* b);
 
+/// Whether compare_stored of two words is 0: the same letters, case ignored.
+bool same_stored(const char* a, const char* b);
+
 /// compare_words of the words in two slots, given the slots' addresses as a general-purpose sort passes them.
 std::int16_t compare_entries(const void* a, const void* b);
 
