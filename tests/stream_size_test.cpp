@@ -46,8 +46,10 @@ TEST(StreamSize, LongRunOfSeparatorsThroughAPipeCompletesInFlatMemory)
     long early = -1;
     for (unsigned long long fed = 0; fed < total; fed += block.size()) {
         ASSERT_TRUE(feed_all(program.input, block.data(), block.size())) << "stopped reading at " << fed;
-        // By 1 MiB the buffers are in place; from then on nothing should grow.
-        if (early < 0 && fed >= (1u << 20))
+        // The program widens its pipe to 1 MiB, so a slow start can leave it
+        // all unread. By 4 MiB fed it has read 3 MiB at least, its buffers are
+        // in place, and from then on nothing should grow.
+        if (early < 0 && fed >= (4u << 20))
             early = peak_memory_kib(program);
     }
     long late = peak_memory_kib(program);
@@ -59,7 +61,7 @@ TEST(StreamSize, LongRunOfSeparatorsThroughAPipeCompletesInFlatMemory)
     ASSERT_GT(early, 0);
     EXPECT_LE(late, early + 256) << "peak memory grew from " << early << " KiB to " << late << " KiB";
     std::printf(
-        "%llu bytes of separators through a pipe: peak memory %ld KiB after 1 MiB, %ld KiB at the end\n",
+        "%llu bytes of separators through a pipe: peak memory %ld KiB after 4 MiB, %ld KiB at the end\n",
         total,
         early,
         late);

@@ -144,7 +144,11 @@ std::uint16_t read_words(stream* input, char** slots)
     for (;;) {
         std::size_t held;
         const unsigned char* bytes = pending_bytes(input, &held);
-        skip_bytes(input, take_whole_words(input, slots, count, bytes, held));
+        std::size_t at = take_whole_words(input, slots, count, bytes, held);
+        // Separators up to the next word, near the buffer's end too, are passed
+        // over here; each would give get_word's 0.
+        at += count_separators(bytes + at, held - at);
+        skip_bytes(input, at);
 
         // Near the end of the buffer, across its refill, and whenever the heap
         // must be asked for each block, get_word goes on.
