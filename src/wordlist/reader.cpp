@@ -107,6 +107,11 @@ std::size_t take_whole_words(stream* input, char** slots, std::uint16_t& count, 
     // after a word or a dropped letter: a letter at at starts a word.
     while (held - at >= stretch + room) {
         const std::uint64_t letters = letter_mask(bytes + at);
+        if (letters == 0) {
+            // A long run of separators is passed over as fast as the scan goes.
+            at += stretch + count_separators(bytes + at + stretch, held - at - stretch);
+            continue;
+        }
         std::size_t next = at + stretch;
         for (std::uint64_t starts = letters & ~(letters << 1); starts != 0; starts &= starts - 1) {
             const unsigned first = static_cast<unsigned>(std::countr_zero(starts));
