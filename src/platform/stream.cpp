@@ -18,9 +18,12 @@ constexpr std::size_t INPUT_BUFFER_SIZE = 65536;
 
 // The first reads of an input fill only the start of its buffer: every page of
 // the buffer that a read touches costs the process a page fault, which is
-// dearer than a few more reads while the input is short. Once this much has
-// been read the input is a long one, and each read fills the whole buffer.
-constexpr std::size_t SHORT_READ = 8192;
+// dearer than a few more reads while the input is short. Such a read ends
+// where the second page of 4 KiB after the buffer's start ends, so that it
+// touches two pages, not three. Once this much has been read the input is a
+// long one, and each read fills the whole buffer.
+constexpr std::size_t PAGE = 4096;
+constexpr std::size_t SHORT_READ = 2 * PAGE;
 constexpr std::size_t SHORT_READS_UNTIL = 262144;
 
 // Slots 0 to 2 are the standard streams; the rest are free for named files.
@@ -67,7 +70,7 @@ long counted_read(stream* s)
 {
     std::size_t want = s->size;
     if (s->taken < SHORT_READS_UNTIL && want > SHORT_READ)
-        want = SHORT_READ;
+        want = SHORT_READ - reinterpret_cast<std::uintptr_t>(s->buffer) % PAGE;
     if (read_fault_armed) {
         if (read_bytes_left == 0)
             return -1;

@@ -115,21 +115,22 @@ unsigned place_buckets(std::uint16_t* next, std::uint16_t* end, unsigned char* u
     return listed;
 }
 
-// A run of up to SCRATCH words is distributed through this room, a page of
-// its own, rather than in place: the moves of such a pass do not wait for
-// each other. A run is done with the room before its buckets are sorted, so
-// one room serves every depth.
+// A run of up to SCRATCH words is distributed through a room of pointers on
+// the sort's stack rather than in place: the moves of such a pass do not wait
+// for each other. A run is done with the room before its buckets are sorted,
+// so one room serves every depth.
 constexpr std::uint16_t SCRATCH = 512;
-char* scratch[SCRATCH];
+using sort_room = char* [SCRATCH];
 
 // Moves the n slots into their buckets at depth through the room, in bucket
 // order, each word after those of its bucket that came before it.
-void distribute_through_room(char** slots, std::uint16_t n, std::uint16_t depth, std::uint16_t* next)
+void distribute_through_room(char** slots, std::uint16_t n, std::uint16_t depth, std::uint16_t* next,
+                             sort_room& room)
 {
     for (std::uint16_t i = 0; i < n; ++i)
-        scratch[next[bucket_at(slots[i], depth)]++] = slots[i];
+        room[next[bucket_at(slots[i], depth)]++] = slots[i];
     for (std::uint16_t i = 0; i < n; ++i)
-        slots[i] = scratch[i];
+        slots[i] = room[i];
 }
 
 // Moves the slots into their buckets at depth in place, in bucket order. Each
@@ -156,17 +157,18 @@ void distribute_in_place(char** slots, std::uint16_t depth, std::uint16_t* next,
     }
 }
 
-void sort_from(char** slots, std::uint16_t n, std::uint16_t depth);
+void sort_from(char** slots, std::uint16_t n, std::uint16_t depth, sort_room& room);
 
 // Sorts each listed bucket on the next byte; words that ended at depth are all equal.
 void sort_buckets(char** slots, std::uint16_t depth, const std::uint16_t* end, const unsigned char* used,
-                  unsigned listed)
+                  unsigned listed, sort_room& room)
 {
     std::uint16_t begin = 0;
     for (unsigned u = 0; u < listed; ++u) {
         const unsigned b = used[u];
         if (b != END && end[b] - begin > 1)
-            sort_from(slots + begin, static_cast<std::uint16_t>(end[b] - begin), static_cast<std::uint16_t>(depth + 1));
+            sort_from(slots + begin, static_cast<std::uint16_t>(end[b] - begin), static_cast<std::uint16_t>(depth + 1),
+                      room);
         begin = end[b];
     }
 }
@@ -178,7 +180,7 @@ void sort_buckets(char** slots, std::uint16_t depth, const std::uint16_t* end, c
 // the words, so there are at most 31 below this one, and each word is counted
 // and moved a bounded number of times a letter: no input makes the sort
 // quadratic.
-void sort_from(char** slots, std::uint16_t n, std::uint16_t depth)
+void sort_from(char** slots, std::uint16_t n, std::uint16_t depth, sort_room& room)
 {
     std::uint16_t next[BUCKETS];
     std::uint16_t end[BUCKETS];
@@ -189,10 +191,10 @@ void sort_from(char** slots, std::uint16_t n, std::uint16_t depth)
             unsigned char used[BUCKETS];
             const unsigned listed = place_buckets(next, end, used);
             if (n <= SCRATCH)
-                distribute_through_room(slots, n, depth, next);
+                distribute_through_room(slots, n, depth, next, room);
             else
                 distribute_in_place(slots, depth, next, end, used, listed);
-            sort_buckets(slots, depth, end, used, listed);
+            sort_buckets(slots, depth, end, used, listed, room);
             return;
         }
         // All of them ended here: they are equal.
@@ -246,7 +248,9 @@ std::int16_t compare_entries(const void* a, const void* b)
     return compare_words(*static_cast<char* const*>(a), *static_cast<char* const*>(b));
 }
 
-void sort_words(char** slots, std::uint16_t count)
+// Kept out of the caller, so that the room is on the stack only while the sort runs.
+[[gnu::noinline]] void sort_words(char** slots, std::uint16_t count)
 {
-    sort_from(slots, count, 0);
+    sort_room room;
+    sort_from(slots, count, 0, room);
 }
