@@ -35,6 +35,10 @@ std::size_t shared_length(const char* a, const char* b);
 /// letter in the highest byte, and each byte from the word's NUL on 0.
 std::uint64_t letters_key(const char* word);
 
+/// The low five bits of a stored word's first two bytes as one number, the first's times 32 and the
+/// second's, or the first's alone times 32 when the word ends at its first byte.
+unsigned letter_pair(const char* word);
+
 /// Copies the 32 bytes at a stored word to out, and returns the word's length (32 when it has no NUL there).
 std::size_t copy_stored(const char* word, unsigned char* out);
 

@@ -156,6 +156,15 @@ READS_PAST_WORDS std::uint64_t letters_key(const char* word)
     return key;
 }
 
+READS_PAST_WORDS unsigned letter_pair(const char* word)
+{
+    // The byte after a NUL is read as well, and then dropped, with no branch.
+    const auto* p = reinterpret_cast<const unsigned char*>(word);
+    const unsigned first = p[0] & 31u;
+    const unsigned second = p[1] & 31u & (0u - static_cast<unsigned>(first != 0));
+    return first * 32 + second;
+}
+
 READS_PAST_WORDS std::size_t copy_stored(const char* word, unsigned char* out)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(word);

@@ -3,6 +3,7 @@
 
 #include "../platform/scan.h"
 
+#include <bit>
 #include <cstddef>
 
 namespace {
@@ -115,23 +116,19 @@ unsigned place_buckets(std::uint16_t* next, std::uint16_t* end, unsigned char* u
     return listed;
 }
 
-// A run of up to SCRATCH words is distributed through a room of pointers on
-// the sort's stack rather than in place: the moves of such a pass do not wait
-// for each other. A run is done with the room before its buckets are sorted,
-// so one room serves every depth.
-constexpr std::uint16_t SCRATCH = 512;
-using sort_room = char* [SCRATCH];
+// The room on the sort's stack through which a run of up to SCRATCH words is
+// distributed on two letters at once, rather than in place: the moves of such
+// a pass do not wait for each other, and the 32 × 32 pairs of letters leave
+// few words to sort by insertion. A run is done with the room before its
+// buckets are sorted, so one room serves every depth. Runs that short keep
+// their places in a byte.
+constexpr std::uint16_t SCRATCH = 255;
+constexpr unsigned PAIRS = BUCKETS * BUCKETS;
 
-// Moves the n slots into their buckets at depth through the room, in bucket
-// order, each word after those of its bucket that came before it.
-void distribute_through_room(char** slots, std::uint16_t n, std::uint16_t depth, std::uint16_t* next,
-                             sort_room& room)
-{
-    for (std::uint16_t i = 0; i < n; ++i)
-        room[next[bucket_at(slots[i], depth)]++] = slots[i];
-    for (std::uint16_t i = 0; i < n; ++i)
-        slots[i] = room[i];
-}
+struct sort_room {
+    char* words[SCRATCH];
+    unsigned char next[PAIRS];
+};
 
 // Moves the slots into their buckets at depth in place, in bucket order. Each
 // sweep takes every slot not yet settled and swaps its word with the one in
@@ -157,6 +154,17 @@ void distribute_in_place(char** slots, std::uint16_t depth, std::uint16_t* next,
     }
 }
 
+// Moves the n slots into their buckets at depth through the room, in bucket
+// order, each word after those of its bucket that came before it.
+void distribute_through_room(char** slots, std::uint16_t n, std::uint16_t depth, std::uint16_t* next,
+                             sort_room& room)
+{
+    for (std::uint16_t i = 0; i < n; ++i)
+        room.words[next[bucket_at(slots[i], depth)]++] = slots[i];
+    for (std::uint16_t i = 0; i < n; ++i)
+        slots[i] = room.words[i];
+}
+
 void sort_from(char** slots, std::uint16_t n, std::uint16_t depth, sort_room& room);
 
 // Sorts each listed bucket on the next byte; words that ended at depth are all equal.
@@ -173,18 +181,89 @@ void sort_buckets(char** slots, std::uint16_t depth, const std::uint16_t* end, c
     }
 }
 
+// Whether all n words are the same from depth on, case ignored.
+bool all_same(char* const* slots, std::uint16_t n, std::uint16_t depth)
+{
+    for (std::uint16_t i = 1; i < n; ++i)
+        if (!same_stored(slots[0] + depth, slots[i] + depth))
+            return false;
+    return true;
+}
+
+// Runs longer than this, and no longer than the room, are sorted on pairs of letters.
+constexpr std::uint16_t PAIRS_FROM = 48;
+
+// Sorts n words, at most SCRATCH, that agree in their first depth bytes, on
+// the pair of letters at depth: its bucket is the pair's number from
+// letter_pair, and words that end at depth, or one letter after it, are
+// equal within their bucket. The buckets that hold words are marked in a
+// bit set, so that the 1,024 are visited only where there are words.
+void sort_by_pairs(char** slots, std::uint16_t n, std::uint16_t depth, sort_room& room)
+{
+    unsigned char* next = room.next;
+    for (unsigned p = 0; p < PAIRS; ++p)
+        next[p] = 0;
+    std::uint64_t held[PAIRS / 64] = {};
+    for (std::uint16_t i = 0; i < n; ++i) {
+        const unsigned p = letter_pair(slots[i] + depth);
+        ++next[p];
+        held[p / 64] |= std::uint64_t{1} << (p % 64);
+    }
+
+    // Where each bucket begins, and the runs of two words and more that go on past the pair.
+    unsigned char runs[SCRATCH + 1];
+    unsigned listed = 0;
+    unsigned begin = 0;
+    for (unsigned w = 0; w < PAIRS / 64; ++w) {
+        for (std::uint64_t bits = held[w]; bits != 0; bits &= bits - 1) {
+            const unsigned p = w * 64 + static_cast<unsigned>(std::countr_zero(bits));
+            const unsigned size = next[p];
+            next[p] = static_cast<unsigned char>(begin);
+            if (size > 1 && p / BUCKETS != END && p % BUCKETS != END) {
+                runs[listed++] = static_cast<unsigned char>(begin);
+                runs[listed++] = static_cast<unsigned char>(begin + size);
+            }
+            begin += size;
+        }
+    }
+    // All of them in one bucket: no word moves.
+    const bool one_bucket = listed == 2 && runs[1] - runs[0] == n;
+    if (!one_bucket) {
+        for (std::uint16_t i = 0; i < n; ++i)
+            room.words[next[letter_pair(slots[i] + depth)]++] = slots[i];
+        for (std::uint16_t i = 0; i < n; ++i)
+            slots[i] = room.words[i];
+    }
+
+    for (unsigned u = 0; u < listed; u += 2)
+        sort_from(slots + runs[u], static_cast<std::uint16_t>(runs[u + 1] - runs[u]),
+                  static_cast<std::uint16_t>(depth + 2), room);
+}
+
 // Sorts n words that agree, case ignored, in their first depth bytes, all of
-// them letters. While every word falls in the same bucket, the next byte is
-// taken in the same call, so a common word repeated many times costs one
-// count per letter and no stack. Each call deeper is a letter further into
-// the words, so there are at most 31 below this one, and each word is counted
-// and moved a bounded number of times a letter: no input makes the sort
-// quadratic.
+// them letters. A run that fits the room is sorted two letters at a time; a
+// longer one a letter at a time in place, and while all of its words fall in
+// the same bucket, the next byte is taken in the same call, so that a common
+// word repeated many times costs one count per letter and no stack. Each call
+// deeper is a letter or two further into the words, so there are at most 31
+// below this one, and each word is counted and moved a bounded number of
+// times a letter: no input makes the sort quadratic.
 void sort_from(char** slots, std::uint16_t n, std::uint16_t depth, sort_room& room)
 {
+    if (n <= SHORT_RUN) {
+        insertion_sort(slots, n, depth);
+        return;
+    }
+    // A run of copies of one word, as a text makes, is passed over whole.
+    if (same_stored(slots[0] + depth, slots[n - 1] + depth) && all_same(slots, n, depth))
+        return;
+    if (n > PAIRS_FROM && n <= SCRATCH) {
+        sort_by_pairs(slots, n, depth, room);
+        return;
+    }
     std::uint16_t next[BUCKETS];
     std::uint16_t end[BUCKETS];
-    for (; n > SHORT_RUN; ++depth) {
+    for (;; ++depth) {
         count_buckets(slots, n, depth, next);
         const unsigned first = bucket_at(slots[0], depth);
         if (next[first] != n) {
@@ -201,7 +280,6 @@ void sort_from(char** slots, std::uint16_t n, std::uint16_t depth, sort_room& ro
         if (first == END)
             return;
     }
-    insertion_sort(slots, n, depth);
 }
 
 } // namespace
