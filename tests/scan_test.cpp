@@ -183,6 +183,23 @@ TEST(StoredWords, CompareExactlyAsCompareWordsDoes)
     }
 }
 
+TEST(StoredWords, PairOfLettersIsTheLowFiveBitsOfEachAndNothingPastTheEnd)
+{
+    // Each word is followed by the bytes that may lie past it in the heap:
+    // once the word has ended they must not count, or equal words would be
+    // ordered by whatever follows them.
+    const struct {
+        const char bytes[3];
+        unsigned pair;
+    } cases[] = {
+        {"Ab", 1 * 32 + 2}, {"zZ", 26 * 32 + 26}, {"q\0", 17 * 32}, {{'\0', 'Q', 'x'}, 0},
+        {{'\0', '\0', 'x'}, 0}, {"Z{", 26 * 32 + ('{' & 31)}, {{'\xC1', 'a', 0}, 1 * 32 + 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(letter_pair(c.bytes), c.pair) << unsigned{static_cast<unsigned char>(c.bytes[0])} << " "
+                                                << unsigned{static_cast<unsigned char>(c.bytes[1])};
+}
+
 TEST(StoredWords, CopyTheirLineAndTellTheirLength)
 {
     for (std::size_t length = 0; length <= 31; ++length) {
