@@ -147,13 +147,31 @@ void compare_words_equal(benchmark::State& state)
 }
 BENCHMARK(compare_words_equal);
 
+// The words stored on the heap, as the reader stores them, in the order given.
+std::vector<char*> stored(const std::vector<std::string>& words)
+{
+    std::vector<char*> input;
+    for (const std::string& w : words)
+        input.push_back(save_word(w.c_str()));
+    return input;
+}
+
+void compare_stored_pairs(benchmark::State& state)
+{
+    const std::vector<char*> words = stored(text_words(4999));
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(compare_stored(words[i], words[i + 1]));
+        i = i + 2 < words.size() ? i + 1 : 0;
+    }
+}
+BENCHMARK(compare_stored_pairs);
+
 // The table is refilled in input order before each sort; the copy is a small part of the time.
-void sort_table(benchmark::State& state, std::vector<std::string> words)
+void sort_table(benchmark::State& state, const std::vector<std::string>& words)
 {
     const std::size_t n = words.size();
-    std::vector<char*> input;
-    for (std::string& w : words)
-        input.push_back(w.data());
+    const std::vector<char*> input = stored(words);
     static word_table slots;
     for (auto _ : state) {
         std::copy(input.begin(), input.end(), slots);
