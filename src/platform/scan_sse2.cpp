@@ -143,7 +143,8 @@ READS_PAST_WORDS std::uint64_t letters_key(const char* word)
     const __m128i v = load16_past(reinterpret_cast<const unsigned char*>(word));
     // The bytes before the NUL, eight at most, are kept; the shift is taken
     // in two halves, so that at a length of 8 it shifts the 1 out, with no branch.
-    const unsigned length = first_bit(nul_bits(v) | 0x100u);
+    // At most 8, with a bit set at byte 8; the mask says so to an analyser too.
+    const unsigned length = first_bit(nul_bits(v) | 0x100u) & 15u;
     const std::uint64_t kept = (std::uint64_t{1} << (4 * length) << (4 * length)) - 1;
     const auto letters = static_cast<std::uint64_t>(_mm_cvtsi128_si64(v)) | 0x2020202020202020u;
     return __builtin_bswap64(letters & kept);
