@@ -118,8 +118,11 @@ TEST(Scan, WordRunsAreCopiedWholeAndMeasuredToTheirFirstSeparator)
         unsigned char* p = b.at(offset);
         for (std::size_t k = 0; k <= 32; ++k) {
             for (unsigned char stopper : stoppers) {
+                // k letters, the stopper, and letters again after it.
                 for (std::size_t i = 0; i < 32; ++i)
-                    p[i] = static_cast<unsigned char>(i < k ? (i % 2 ? 'a' : 'A') + i % 26 : i == k ? stopper : 'q');
+                    p[i] = static_cast<unsigned char>((i % 2 ? 'a' : 'A') + i % 26);
+                if (k < 32)
+                    p[k] = stopper;
                 unsigned char out[32];
                 ASSERT_EQ(copy_word_run(p, out), k) << k << " letters, then byte " << unsigned{stopper};
                 ASSERT_EQ(std::memcmp(out, p, 32), 0) << "all 32 bytes copied, " << k << " letters";
@@ -143,11 +146,26 @@ TEST(StoredWords, CompareExactlyAsCompareWordsDoes)
 {
     const std::string m15(15, 'm'), m16(16, 'm'), m30(30, 'm');
     const std::pair<std::string, std::string> pairs[] = {
-        {"", ""}, {"", "a"}, {"A", ""}, {"a", "A"}, {"apple", "APPLE"}, {"app", "Apple"},
-        {"Zebra", "apple"}, {"mango", "Mango"}, {"z", "a"}, {"abc", "abd"},
-        {m15 + "a", m15 + "B"}, {m15 + "a", m15 + "A"}, {m15, m15 + "a"}, {m16, m15 + "Z"},
-        {m16 + "a", m16 + "b"}, {m16 + "x", m16 + "X"}, {m30 + "a", m30 + "b"}, {m30 + "Q", m30 + "q"},
-        {m30 + "q", m30}, {std::string(31, 'z'), std::string(31, 'Z')},
+        {"", ""},
+        {"", "a"},
+        {"A", ""},
+        {"a", "A"},
+        {"apple", "APPLE"},
+        {"app", "Apple"},
+        {"Zebra", "apple"},
+        {"mango", "Mango"},
+        {"z", "a"},
+        {"abc", "abd"},
+        {m15 + "a", m15 + "B"},
+        {m15 + "a", m15 + "A"},
+        {m15, m15 + "a"},
+        {m16, m15 + "Z"},
+        {m16 + "a", m16 + "b"},
+        {m16 + "x", m16 + "X"},
+        {m30 + "a", m30 + "b"},
+        {m30 + "Q", m30 + "q"},
+        {m30 + "q", m30},
+        {std::string(31, 'z'), std::string(31, 'Z')},
     };
     for (const auto& [a, b] : pairs) {
         EXPECT_EQ(compare_stored(stored(a), stored(b)), compare_words(a.c_str(), b.c_str())) << a << " " << b;
@@ -192,8 +210,13 @@ TEST(StoredWords, PairOfLettersIsTheLowFiveBitsOfEachAndNothingPastTheEnd)
         const char bytes[3];
         unsigned pair;
     } cases[] = {
-        {"Ab", 1 * 32 + 2}, {"zZ", 26 * 32 + 26}, {"q\0", 17 * 32}, {{'\0', 'Q', 'x'}, 0},
-        {{'\0', '\0', 'x'}, 0}, {"Z{", 26 * 32 + ('{' & 31)}, {{'\xC1', 'a', 0}, 1 * 32 + 1},
+        {"Ab", 1 * 32 + 2},
+        {"zZ", 26 * 32 + 26},
+        {"q\0", 17 * 32},
+        {{'\0', 'Q', 'x'}, 0},
+        {{'\0', '\0', 'x'}, 0},
+        {"Z{", 26 * 32 + ('{' & 31)},
+        {{'\xC1', 'a', 0}, 1 * 32 + 1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(letter_pair(c.bytes), c.pair) << unsigned{static_cast<unsigned char>(c.bytes[0])} << " "

@@ -237,7 +237,8 @@ std::vector<std::size_t> order_of(const words& table)
     sort_words(slots.data(), static_cast<std::uint16_t>(slots.size()));
     std::vector<std::size_t> positions;
     for (char* slot : slots)
-        positions.push_back(static_cast<std::size_t>(std::find(stored.begin(), stored.end(), slot) - stored.begin()));
+        positions.push_back(
+            static_cast<std::size_t>(std::find(stored.begin(), stored.end(), slot) - stored.begin()));
     return positions;
 }
 

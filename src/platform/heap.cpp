@@ -81,7 +81,9 @@ unsigned char* new_chunk(std::size_t size)
 #ifdef QUILLORN_POISON_SLACK
 // A sanitized build writes nothing in the slack, which stays poisoned; the
 // bytes past a block that may be read are set once, when the chunk is made.
-void clear_past(unsigned char*) {}
+void clear_past(unsigned char*)
+{
+}
 
 // The bytes a block uses in its chunk: whole 8-byte granules, at least one
 // byte past the block's end left poisoned.

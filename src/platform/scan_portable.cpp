@@ -55,14 +55,6 @@ constexpr std::uint64_t nonzero_bytes(std::uint64_t w)
 
 static_assert(nonzero_bytes(0x00'01'7F'80'FF'00'00'20u) == 0x00'80'80'80'80'00'00'80u);
 
-// The reads past a stored word's NUL are meant, and lie in the heap's own
-// memory; a sanitized build must not take them for overruns.
-#if defined(__clang__) || defined(__GNUC__)
-#define READS_PAST_WORDS __attribute__((no_sanitize_address))
-#else
-#define READS_PAST_WORDS
-#endif
-
 READS_PAST_WORDS std::uint64_t load8_past(const unsigned char* p)
 {
     std::uint64_t w;
@@ -154,15 +146,6 @@ READS_PAST_WORDS std::uint64_t letters_key(const char* word)
         key = key << 8 | (ended ? 0u : p[i] | 0x20u);
     }
     return key;
-}
-
-READS_PAST_WORDS unsigned letter_pair(const char* word)
-{
-    // The byte after a NUL is read as well, and then dropped, with no branch.
-    const auto* p = reinterpret_cast<const unsigned char*>(word);
-    const unsigned first = p[0] & 31u;
-    const unsigned second = p[1] & 31u & (0u - static_cast<unsigned>(first != 0));
-    return first * 32 + second;
 }
 
 READS_PAST_WORDS std::size_t copy_stored(const char* word, unsigned char* out)

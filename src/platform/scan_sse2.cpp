@@ -59,14 +59,6 @@ unsigned nul_bits(__m128i v)
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
 }
 
-// The reads past a stored word's NUL are meant, and lie in the heap's own
-// memory; a sanitized build must not take them for overruns.
-#if defined(__clang__) || defined(__GNUC__)
-#define READS_PAST_WORDS __attribute__((no_sanitize_address))
-#else
-#define READS_PAST_WORDS
-#endif
-
 READS_PAST_WORDS __m128i load16_past(const unsigned char* p)
 {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -131,7 +123,8 @@ READS_PAST_WORDS std::size_t shared_length(const char* a, const char* b)
     for (std::size_t i = 0;; i += 16) {
         const __m128i x = load16_past(p + i);
         const __m128i y = load16_past(q + i);
-        const __m128i same = _mm_cmpeq_epi8(_mm_and_si128(_mm_xor_si128(x, y), case_bit_clear), _mm_setzero_si128());
+        const __m128i same
+            = _mm_cmpeq_epi8(_mm_and_si128(_mm_xor_si128(x, y), case_bit_clear), _mm_setzero_si128());
         const unsigned stop = ~static_cast<unsigned>(_mm_movemask_epi8(same)) | nul_bits(x) | nul_bits(y);
         if ((stop & 0xFFFFu) != 0)
             return i + first_bit(stop);
@@ -141,22 +134,14 @@ READS_PAST_WORDS std::size_t shared_length(const char* a, const char* b)
 READS_PAST_WORDS std::uint64_t letters_key(const char* word)
 {
     const __m128i v = load16_past(reinterpret_cast<const unsigned char*>(word));
-    // The bytes before the NUL, eight at most, are kept; the shift is taken
-    // in two halves, so that at a length of 8 it shifts the 1 out, with no branch.
-    // At most 8, with a bit set at byte 8; the mask says so to an analyser too.
+    // The bytes before the NUL, eight at most, are kept: the length is at
+    // most 8, with a bit set at byte 8, and the mask says so to an analyser
+    // too. The shift is taken in two halves, so that at a length of 8 it
+    // shifts the 1 out, with no branch.
     const unsigned length = first_bit(nul_bits(v) | 0x100u) & 15u;
     const std::uint64_t kept = (std::uint64_t{1} << (4 * length) << (4 * length)) - 1;
     const auto letters = static_cast<std::uint64_t>(_mm_cvtsi128_si64(v)) | 0x2020202020202020u;
     return __builtin_bswap64(letters & kept);
-}
-
-READS_PAST_WORDS unsigned letter_pair(const char* word)
-{
-    // The byte after a NUL is read as well, and then dropped, with no branch.
-    const auto* p = reinterpret_cast<const unsigned char*>(word);
-    const unsigned first = p[0] & 31u;
-    const unsigned second = p[1] & 31u & (0u - static_cast<unsigned>(first != 0));
-    return first * 32 + second;
 }
 
 READS_PAST_WORDS std::size_t copy_stored(const char* word, unsigned char* out)

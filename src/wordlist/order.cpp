@@ -175,7 +175,9 @@ void sort_buckets(char** slots, std::uint16_t depth, const std::uint16_t* end, c
     for (unsigned u = 0; u < listed; ++u) {
         const unsigned b = used[u];
         if (b != END && end[b] - begin > 1)
-            sort_from(slots + begin, static_cast<std::uint16_t>(end[b] - begin), static_cast<std::uint16_t>(depth + 1),
+            sort_from(slots + begin,
+                      static_cast<std::uint16_t>(end[b] - begin),
+                      static_cast<std::uint16_t>(depth + 1),
                       room);
         begin = end[b];
     }
@@ -236,8 +238,10 @@ void sort_by_pairs(char** slots, std::uint16_t n, std::uint16_t depth, sort_room
     }
 
     for (unsigned u = 0; u < listed; u += 2)
-        sort_from(slots + runs[u], static_cast<std::uint16_t>(runs[u + 1] - runs[u]),
-                  static_cast<std::uint16_t>(depth + 2), room);
+        sort_from(slots + runs[u],
+                  static_cast<std::uint16_t>(runs[u + 1] - runs[u]),
+                  static_cast<std::uint16_t>(depth + 2),
+                  room);
 }
 
 // Sorts n words that agree, case ignored, in their first depth bytes, all of
