@@ -10,12 +10,20 @@
 
 namespace {
 
-// The words read_words stores for the given input, in input order.
+// The words read_words stores for the given input, in input order. The file
+// is read into a buffer of the stream's usual size that starts on a page, so
+// that its short reads end every 8 KiB, where the tests below put their runs;
+// a buffer from the heap starts anywhere in a page, and its reads end where
+// its pages do.
 std::vector<std::string> words_of(const std::string& input)
 {
+    alignas(4096) static unsigned char buffer[65536];
     temp_file file(input);
     stream* in = open_read(file.path.c_str());
     EXPECT_NE(in, nullptr);
+    in->buffer = buffer;
+    in->size = sizeof buffer;
+    in->ready = true;
     word_table slots;
     std::uint16_t count = read_words(in, slots);
     close_stream(in);
