@@ -117,11 +117,11 @@ unsigned place_buckets(std::uint16_t* next, std::uint16_t* end, unsigned char* u
 }
 
 // The room on the sort's stack through which a run of up to SCRATCH words is
-// distributed on two letters at once, rather than in place: the moves of such
-// a pass do not wait for each other, and the 32 × 32 pairs of letters leave
-// few words to sort by insertion. A run is done with the room before its
-// buckets are sorted, so one room serves every depth. Runs that short keep
-// their places in a byte.
+// distributed, rather than in place, so that the moves of a pass do not wait
+// for each other: on two letters at once, whose 32 × 32 buckets leave few
+// words to sort by insertion, or on one when the run is short. A run is done
+// with the room before its buckets are sorted, so one room serves every
+// depth. Runs that short keep their places in a byte.
 constexpr std::uint16_t SCRATCH = 255;
 constexpr unsigned PAIRS = BUCKETS * BUCKETS;
 
@@ -245,10 +245,11 @@ void sort_by_pairs(char** slots, std::uint16_t n, std::uint16_t depth, sort_room
 }
 
 // Sorts n words that agree, case ignored, in their first depth bytes, all of
-// them letters. A run that fits the room is sorted two letters at a time; a
-// longer one a letter at a time in place, and while all of its words fall in
-// the same bucket, the next byte is taken in the same call, so that a common
-// word repeated many times costs one count per letter and no stack. Each call
+// them letters. A run that fits the room goes through it, on two letters at a
+// time when it is long enough; a longer run is sorted a letter at a time in
+// place. While all the words of a run fall in the same bucket, the next
+// letter is taken in the same call, so that a run that shares many letters
+// costs a count a letter and no stack. Each call
 // deeper is a letter or two further into the words, so there are at most 31
 // below this one, and each word is counted and moved a bounded number of
 // times a letter: no input makes the sort quadratic.
