@@ -94,6 +94,20 @@ TEST(Heap, RoomIsFilledFirstAndThenTakenAsTheBlockThatHeapAllocWouldGive)
 #endif
 }
 
+#ifdef HEAP_SLACK_POISONED
+TEST(Heap, RoomLeftUnusedIsPoisonedAgainPastTheNextBlock)
+{
+    ASSERT_NE(heap_alloc(1), nullptr);
+    unsigned char* room = heap_room();
+    ASSERT_NE(room, nullptr);
+    char* block = static_cast<char*>(heap_alloc(3));
+    ASSERT_EQ(reinterpret_cast<unsigned char*>(block), room);
+    EXPECT_EQ(__asan_address_is_poisoned(block + 2), 0);
+    for (std::size_t past = 3; past < HEAP_READ_PAST; ++past)
+        EXPECT_NE(__asan_address_is_poisoned(block + past), 0) << past << " bytes past the block's start";
+}
+#endif
+
 TEST(Heap, OffersNoRoomWhileAFaultIsArmed)
 {
     ASSERT_NE(heap_alloc(1), nullptr);

@@ -111,6 +111,9 @@ void* take(std::size_t size, std::size_t carved)
     void* block = chunk_next;
 #ifdef QUILLORN_POISON_SLACK
     ASAN_UNPOISON_MEMORY_REGION(block, size);
+    // Room that heap_room opened here is closed again past the block, whether
+    // the block came through heap_take or the room went unused.
+    ASAN_POISON_MEMORY_REGION(static_cast<unsigned char*>(block) + size, HEAP_READ_PAST);
 #else
     static_cast<void>(size);
 #endif
@@ -180,9 +183,6 @@ unsigned char* heap_room()
 
 void* heap_take(std::size_t size)
 {
-#ifdef QUILLORN_POISON_SLACK
-    ASAN_POISON_MEMORY_REGION(chunk_next, HEAP_READ_PAST);
-#endif
     const std::size_t carved = carved_size(size);
     fast_left -= carved;
     return take(size, carved);
