@@ -153,6 +153,39 @@ TEST(Stream, ShortLinesMeetTheBufferEndAtEveryPlace)
     }
 }
 
+TEST(Stream, WordLinesInStepsOfSixtyFourMeetTheBufferEndAtEveryPlace)
+{
+    // Words of each length, 64 to a step, the step's chosen ones written in
+    // order, for 40 steps: over that many buffers the buffer's end falls on
+    // every byte of a line, the longest's included, and the lines after it
+    // in the step are still copied and kept in order.
+    const std::uint64_t choices[] = {~std::uint64_t{0},
+                                     0x5555555555555555u,
+                                     std::uint64_t{1} << 63,
+                                     0x8000000000000001u,
+                                     0xF0F00FF0123489ABu};
+    for (std::size_t length = 0; length <= 31; ++length) {
+        const char* alphabet[26];
+        for (int c = 0; c < 26; ++c)
+            alphabet[c] = on_heap(std::string(length, static_cast<char>('a' + c)));
+        for (std::uint64_t which : choices) {
+            std::string expected;
+            std::string out = capture_standard_output([&] {
+                for (int step = 0; step < 40; ++step) {
+                    const char* words[64];
+                    for (int k = 0; k < 64; ++k) {
+                        words[k] = alphabet[(step * 64 + k) % 26];
+                        if ((which >> k & 1) != 0)
+                            expected += std::string(words[k]) + "\r\n";
+                    }
+                    put_word_lines(std_out, words, which);
+                }
+            });
+            ASSERT_EQ(out, expected) << "lines of " << length << ", chosen " << std::hex << which;
+        }
+    }
+}
+
 TEST(Stream, FormattedNumberIsPlainDecimal)
 {
     std::string out = capture_standard_output([] {

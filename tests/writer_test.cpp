@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -63,6 +64,69 @@ TEST(WriteWords, WritesTheLastSlotOfEachRun)
 {
     std::vector<char*> slots = stored_words({"the", "The", "THE", "zoo", "Zoo"});
     EXPECT_EQ(capture_standard_output([&] { write_words(slots.data(), 5); }), "THE\r\nZoo\r\n");
+}
+
+// A sorted table made of runs of the given lengths: run r's words are the
+// same letters, each in a case form of its own, so that a line tells which
+// slot of its run was written. What write_words must write: each run's last.
+struct sorted_runs {
+    std::vector<std::string> words;
+    std::string expected;
+};
+
+sorted_runs runs_of(const std::vector<unsigned>& lengths)
+{
+    sorted_runs t;
+    for (std::size_t r = 0; r < lengths.size(); ++r) {
+        const std::string letters = std::string{static_cast<char>('a' + r / 26 / 26 % 26),
+                                                static_cast<char>('a' + r / 26 % 26),
+                                                static_cast<char>('a' + r % 26)}
+            + "wordform";
+        for (unsigned p = 0; p < lengths[r]; ++p) {
+            std::string word = letters;
+            // Slot p of the run: the case of each letter is a bit of p.
+            for (std::size_t i = 0; i < word.size(); ++i)
+                if ((p >> i & 1) != 0)
+                    word[i] = static_cast<char>(word[i] - 'a' + 'A');
+            t.words.push_back(word);
+            if (p + 1 == lengths[r])
+                t.expected += word + "\r\n";
+        }
+    }
+    return t;
+}
+
+TEST(WriteWords, RunsEndingOnEitherSideOfEverySixtyFourthSlotAreEachWrittenOnce)
+{
+    std::vector<unsigned> random_runs;
+    std::mt19937 random(4999);
+    for (unsigned total = 0; total < 4990;) {
+        random_runs.push_back(static_cast<unsigned>(1 + random() % (random() % 4 == 0 ? 150 : 6)));
+        total += random_runs.back();
+    }
+    const std::vector<unsigned> cases[] = {
+        {1},
+        {64},
+        {65},
+        {63, 1},
+        {64, 1},
+        {1, 63, 1},
+        {62, 2, 1},
+        {200},
+        std::vector<unsigned>(200, 1),
+        {64, 64, 64},
+        {63, 2, 63, 2, 63, 2},
+        {130, 1, 1, 129},
+        {127, 1, 128, 1},
+        random_runs,
+    };
+    for (const std::vector<unsigned>& lengths : cases) {
+        const sorted_runs t = runs_of(lengths);
+        std::vector<char*> slots = stored_words(t.words);
+        const auto count = static_cast<std::uint16_t>(slots.size());
+        EXPECT_EQ(capture_standard_output([&] { write_words(slots.data(), count); }), t.expected)
+            << lengths.size() << " runs in " << count << " slots, the first of " << lengths.front();
+    }
 }
 
 TEST(WriteWords, NoWordsNoBytes)

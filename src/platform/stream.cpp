@@ -7,6 +7,7 @@
 #include "os.h"
 #include "scan.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -191,6 +192,34 @@ inline bool emit_short(stream* s, const char* text, bool line_end)
     return true;
 }
 
+// A word's line copied whole: the 32 bytes at the word, then CR LF over what follows its letters.
+constexpr std::size_t WORD_LINE_ROOM = 34;
+
+// Copies the lines of the words in which, the word at words[k] for bit k, into
+// the buffer while it has room for each, and returns the bits of those left:
+// all of them when the stream is not buffered yet, or unbuffered, or failed.
+// The place in the buffer is kept here, not in the stream, so that the copy
+// of a line need not wait for the store of the place after the line before.
+std::uint64_t copy_word_lines(stream* s, const char* const* words, std::uint64_t which)
+{
+    if (!s->open || s->failed || s->size < WORD_LINE_ROOM)
+        return which;
+    unsigned char* const buffer = s->buffer;
+    const std::size_t last_room = s->size - WORD_LINE_ROOM;
+    std::size_t pos = s->pos;
+    for (; which != 0 && pos <= last_room; which &= which - 1) {
+        unsigned char* at = buffer + pos;
+        const std::size_t length = copy_stored(words[std::countr_zero(which)], at);
+        if (length >= 32)
+            break;
+        at[length] = '\r';
+        at[length + 1] = '\n';
+        pos += length + 2;
+    }
+    s->pos = pos;
+    return which;
+}
+
 } // namespace
 
 stream* const std_in = &streams[0];
@@ -248,20 +277,15 @@ void put_line(stream* s, const char* text)
 
 void put_word_line(stream* s, const char* word)
 {
-    // With room in the buffer for 32 bytes and more, the word is copied with
-    // what follows it in its block, and its line end written over the rest.
-    // A stream not buffered yet, or unbuffered, has no such room.
-    if (s->open && !s->failed && s->size - s->pos >= 34) {
-        unsigned char* at = s->buffer + s->pos;
-        const std::size_t length = copy_stored(word, at);
-        if (length < 32) {
-            at[length] = '\r';
-            at[length + 1] = '\n';
-            s->pos += length + 2;
-            return;
-        }
+    put_word_lines(s, &word, 1);
+}
+
+void put_word_lines(stream* s, const char* const* words, std::uint64_t which)
+{
+    while ((which = copy_word_lines(s, words, which)) != 0) {
+        emit_runs(s, words[std::countr_zero(which)], true, true);
+        which &= which - 1;
     }
-    emit_runs(s, word, true, true);
 }
 
 void put_formatted(stream* s, const char* format, std::uint16_t value)
