@@ -244,24 +244,25 @@ void sort_by_pairs(char** slots, std::uint16_t n, std::uint16_t depth, sort_room
                   room);
 }
 
-// Sorts n words that agree, case ignored, in their first depth bytes, all of
-// them letters. A run that fits the room goes through it, on two letters at a
-// time when it is long enough; a longer run is sorted a letter at a time in
-// place. While all the words of a run fall in the same bucket, the next
-// letter is taken in the same call, so that a run that shares many letters
-// costs a count a letter and no stack. Each call
-// deeper is a letter or two further into the words, so there are at most 31
-// below this one, and each word is counted and moved a bounded number of
-// times a letter: no input makes the sort quadratic.
+// Sorts n words, two or more, that agree, case ignored, in their first depth
+// bytes, all of them letters. A run that fits the room goes through it, on
+// two letters at a time when it is long enough; a longer run is sorted a
+// letter at a time in place. While all the words of a run fall in the same
+// bucket, the next letter is taken in the same call, so that a run that
+// shares many letters costs a count a letter and no stack. Each call deeper
+// is a letter or two further into the words, so there are at most 31 below
+// this one, and each word is counted and moved a bounded number of times a
+// letter: no input makes the sort quadratic.
 void sort_from(char** slots, std::uint16_t n, std::uint16_t depth, sort_room& room)
 {
+    // A run of copies of one word, as a text makes, is passed over whole,
+    // a short one too: that costs a comparison a word, less than sorting it.
+    if (same_stored(slots[0] + depth, slots[n - 1] + depth) && all_same(slots, n, depth))
+        return;
     if (n <= SHORT_RUN) {
         insertion_sort(slots, n, depth);
         return;
     }
-    // A run of copies of one word, as a text makes, is passed over whole.
-    if (same_stored(slots[0] + depth, slots[n - 1] + depth) && all_same(slots, n, depth))
-        return;
     if (n > PAIRS_FROM && n <= SCRATCH) {
         sort_by_pairs(slots, n, depth, room);
         return;
@@ -334,6 +335,9 @@ std::int16_t compare_entries(const void* a, const void* b)
 // Kept out of the caller, so that the room is on the stack only while the sort runs.
 [[gnu::noinline]] void sort_words(char** slots, std::uint16_t count)
 {
+    // Every run sort_from is given holds two words or more.
+    if (count < 2)
+        return;
     sort_room room;
     sort_from(slots, count, 0, room);
 }
