@@ -33,6 +33,8 @@ program=$work/sampled-run
 cp "$1" "$program"
 input=$(realpath "$2")
 
+# The loop's own $1 to $4 are sh's arguments, given after the script.
+# shellcheck disable=SC2016
 perf record -q -e cpu-clock -F 50000 -o "$work/perf.data" -- \
     sh -c 'i=0; while [ "$i" -lt "$1" ]; do "$2" "$3" >"$4" 2>/dev/null; i=$((i + 1)); done' \
     sh "$runs" "$program" "$input" "$work/out.txt" 2>"$work/record.log" ||
