@@ -9,7 +9,8 @@ constexpr int OS_STDIN = 0;
 constexpr int OS_STDOUT = 1;
 constexpr int OS_STDERR = 2;
 
-/// Opens a file for reading, untranslated; -1 when it can't be opened or can't be read as a file.
+/// Opens a file for reading, untranslated, widened as os_widen_pipe does when it is a named pipe;
+/// -1 when it can't be opened or can't be read as a file.
 int os_open_read(const char* name);
 
 /// Reads up to size bytes: the count read, 0 at end of input, -1 on a failed read.

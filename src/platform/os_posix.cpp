@@ -21,6 +21,9 @@ int os_open_read(const char* name)
         close(fd);
         return -1;
     }
+    // A named pipe is widened here, where its type is known; a file is never asked.
+    if (S_ISFIFO(st.st_mode))
+        os_widen_pipe(fd);
     return fd;
 }
 

@@ -54,7 +54,8 @@ void init_slot(stream* s, int handle, bool reading)
 void choose_buffer(stream* s)
 {
     s->ready = true;
-    if (s->reading)
+    // Standard input may be a pipe; a named file that is one was widened as it was opened.
+    if (s == &streams[0])
         os_widen_pipe(s->handle);
     std::size_t want = s->reading ? INPUT_BUFFER_SIZE : OUTPUT_BUFFER_SIZE;
     void* block = os_is_console(s->handle) ? nullptr : heap_alloc(want);
