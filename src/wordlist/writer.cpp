@@ -13,8 +13,9 @@ constexpr unsigned STEP = 64;
 // which is the last of the n when last_step is set. Each slot is compared
 // with its neighbour, as skip_duplicates compares them, and no comparison
 // decides a branch: where runs end follows the words, and a branch on it
-// would be mispredicted at random.
-std::uint64_t run_ends(char* const* slots, unsigned n, bool last_step)
+// would be mispredicted at random. Kept out of line, with registers of its
+// own: inlined into the run's one large function, it spilled one each slot.
+[[gnu::noinline]] std::uint64_t run_ends(char* const* slots, unsigned n, bool last_step)
 {
     const unsigned compared = last_step ? n - 1 : n;
     std::uint64_t ends = last_step ? std::uint64_t{1} << (n - 1) : 0;
