@@ -31,7 +31,7 @@ for input in a b; do
     echo "($input) inclusive instructions:"
     callgrind_annotate --inclusive=yes "$work/$input.out" 2>/dev/null | awk '
         / PROGRAM TOTALS/ { total = $1; gsub(",", "", total); print "  " $1 " the whole run" }
-        /:(main|read_words|sort_words|write_words|compare_words|put_word_line|heap_alloc)\(/ ||
+        /:(main|read_words|sort_words|write_words|compare_words|put_word_lines|heap_alloc)\(/ ||
         /:main \[/ {
             n = $1; gsub(",", "", n)
             name = $0; sub(/^[^:]*:/, "", name); sub(/\(.*/, "", name); sub(/ \[.*/, "", name)

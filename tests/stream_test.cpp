@@ -137,7 +137,10 @@ TEST(Stream, ShortLinesMeetTheBufferEndAtEveryPlace)
         const char* name;
         void (*put)(stream*, const char*);
         std::size_t longest;
-    } writers[] = {{"put_line", put_line, 40}, {"put_word_line", put_word_line, 31}};
+    } writers[] = {{"put_line", put_line, 40},
+                   {"put_word_lines of one word",
+                    [](stream* s, const char* word) { put_word_lines(s, &word, 1); },
+                    31}};
     for (const auto& writer : writers) {
         for (std::size_t length = 0; length <= writer.longest; ++length) {
             std::string expected;

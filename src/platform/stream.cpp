@@ -276,11 +276,6 @@ void put_line(stream* s, const char* text)
         emit_runs(s, text, true);
 }
 
-void put_word_line(stream* s, const char* word)
-{
-    put_word_lines(s, &word, 1);
-}
-
 void put_word_lines(stream* s, const char* const* words, std::uint64_t which)
 {
     while ((which = copy_word_lines(s, words, which)) != 0) {

@@ -66,10 +66,8 @@ void put_string(stream* s, const char* text);
 /// Writes a string and then one line end (CR LF).
 void put_line(stream* s, const char* text);
 
-/// put_line for a word of letters in a heap block (see copy_stored), which holds no line feed to look for.
-void put_word_line(stream* s, const char* word);
-
-/// put_word_line of words[k] for each bit k set in which, the lowest bit first.
+/// put_line of words[k] for each bit k set in which, the lowest bit first: words of letters in heap
+/// blocks (see copy_stored), which hold no line feed to look for.
 void put_word_lines(stream* s, const char* const* words, std::uint64_t which);
 
 /// Writes format with its one "%u" replaced by value in plain decimal.
