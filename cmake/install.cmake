@@ -1,7 +1,17 @@
-# Install rules for the program, its manual page and its papers; the Debian package and the source tarball CPack makes of them.
+# Install rules for the program, its manual page and its documents; the Debian package and the source tarball made of them.
 include(GNUInstallDirs)
 
+# The directories an install makes get the same modes whatever the umask, so
+# that a package staged from them does not depend on who built it.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
 install(TARGETS quillorn RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# What a user of any install wants beside the program: the README, the history
+# of releases and the licence. The licence is a component of its own, which the
+# .deb leaves out: its copyright file holds the same text, as Debian wants it.
+install(FILES README.md NEWS.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT licence)
 
 set(CPACK_PACKAGE_NAME quillorn)
 # The same version the banner prints: CMake's project version, untouched.
@@ -62,8 +72,13 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   add_custom_target(quillorn_docs ALL DEPENDS ${quillorn_docs})
 
   install(FILES ${PROJECT_BINARY_DIR}/quillorn.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # Debian's change log and machine-readable copyright belong to the .deb made
+  # here and to no other install: a distribution's own package brings its own.
   install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright ${PROJECT_BINARY_DIR}/changelog.gz
-          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+          DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+  set(CPACK_COMPONENTS_ALL Unspecified debian)
   # A stripped program still holds the compilers' notes in .comment and .note,
   # which Debian's own packaging removes as well.
   install(CODE "

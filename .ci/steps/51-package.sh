@@ -18,11 +18,20 @@ fail() {
     exit 1
 }
 
-# cmake --install puts the program, the compressed page and the papers where
-# GNUInstallDirs says, and man finds the page from the prefix's bin directory on PATH.
+# cmake --install puts the program, the compressed page and upstream's own
+# documents where GNUInstallDirs says, and no file of Debian's format, which
+# would collide with a distribution's own; man finds the page from the
+# prefix's bin directory on PATH.
 prefix=$scratch/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 [ -x "$prefix/bin/quillorn" ] || fail "cmake --install left no $prefix/bin/quillorn"
+(cd "$prefix" && find . ! -type d | LC_ALL=C sort) >"$scratch/installed"
+printf '%s\n' ./bin/quillorn ./share/doc/quillorn/LICENSE ./share/doc/quillorn/NEWS.md \
+    ./share/doc/quillorn/README.md ./share/man/man1/quillorn.1.gz | diff -u - "$scratch/installed" ||
+    fail "cmake --install lays out other files than the program, its page, README.md, NEWS.md and LICENSE"
+for file in LICENSE NEWS.md README.md; do
+    cmp "$file" "$prefix/share/doc/quillorn/$file" || fail "the installed $file is not the tree's"
+done
 found=$(env -u MANPATH PATH="$prefix/bin:$PATH" man -w quillorn)
 [ "$found" = "$prefix/share/man/man1/quillorn.1.gz" ] || fail "man -w quillorn gives $found"
 
@@ -67,12 +76,14 @@ guarded=$(objdump -d --no-show-raw-insn build/release/quillorn |
 [ "$guarded" -gt 0 ] || fail "no function of ours in build/release/quillorn checks its stack"
 echo "build/release/quillorn: functions of ours that check their stack: $guarded"
 
-# The files, and nothing else; the page and the change log packed by gzip -9n,
-# so that neither a name nor a time stamp is inside.
+# The files, and nothing else: upstream's install less LICENSE, whose text the
+# copyright file holds, and Debian's change log and copyright; the page and the
+# change log packed by gzip -9n, so that neither a name nor a time stamp is inside.
 root=$scratch/root
 dpkg -x "$deb" "$root"
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }' | LC_ALL=C sort >"$scratch/files"
-printf '%s\n' ./usr/bin/quillorn ./usr/share/doc/quillorn/changelog.gz ./usr/share/doc/quillorn/copyright \
+printf '%s\n' ./usr/bin/quillorn ./usr/share/doc/quillorn/NEWS.md ./usr/share/doc/quillorn/README.md \
+    ./usr/share/doc/quillorn/changelog.gz ./usr/share/doc/quillorn/copyright \
     ./usr/share/man/man1/quillorn.1.gz | diff -u - "$scratch/files" ||
     fail "the package holds other files than the program, its page and its papers"
 gzip -9n <doc/quillorn.1 | cmp - "$root/usr/share/man/man1/quillorn.1.gz" ||

@@ -114,9 +114,10 @@ for exe in "$build/quillorn.exe" "$unpacked/quillorn.exe"; do
 done
 
 # The zip's files are a component of their own: cmake --install still lays out
-# the program and its page as on every other system, and nothing more.
+# the program, its page and the documents as on every other system, and nothing more.
 cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
 (cd "$scratch/prefix" && find . -type f | LC_ALL=C sort) >"$scratch/installed"
-printf '%s\n' ./bin/quillorn.exe ./share/man/man1/quillorn.1 | diff -u - "$scratch/installed" ||
-    fail "cmake --install lays out other files than bin/quillorn.exe and share/man/man1/quillorn.1"
+printf '%s\n' ./bin/quillorn.exe ./share/doc/quillorn/LICENSE ./share/doc/quillorn/NEWS.md \
+    ./share/doc/quillorn/README.md ./share/man/man1/quillorn.1 | diff -u - "$scratch/installed" ||
+    fail "cmake --install lays out other files than the program, its page and its documents"
 echo "windows package: ${zip##*/} holds its four files, the text in CR LF, and quillorn.exe $version with its version resource"
