@@ -101,4 +101,83 @@ TEST(CommandLine, OperandIsWrittenBackByteForByte)
     EXPECT_EQ(r.status, 1);
 }
 
+// Through the emulator these bytes are characters of code page 1252, the
+// Windows program's ANSI code page there, which holds them all.
+TEST(CommandLine, NameInTheAnsiCodePageIsOpened)
+{
+    const std::string name = "na\xEFve caf\xE9.txt";
+    temp_dir dir;
+    dir.add(file_name_of(name), "beta alpha beta");
+    run_result r = run_program({"-q", dir.path + "/" + name});
+    EXPECT_EQ(r.out, "alpha\r\nbeta\r\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+// File names in UTF-8, each with characters that code page 1252 lacks: a
+// Windows program opens each by its whole name, and writes one it can't open
+// back in UTF-8, every character of it, as a POSIX program writes its bytes.
+struct script_name {
+    const char* name;
+    const char* file;
+};
+
+const script_name SCRIPT_NAMES[] = {
+    {"Japanese", "単語帳.txt"},
+    {"Greek", "λέξεις.txt"},
+    {"Cyrillic", "словарь.txt"},
+    {"CyrillicWithBlanks", "мои слова и фразы.txt"},
+    {"BeyondTheBasicPlane", "\U0001F4DA books.txt"},
+    {"CodePageLettersBesideOthers", "café λόγος.txt"},
+};
+
+void PrintTo(const script_name& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ScriptName : public testing::TestWithParam<script_name> {};
+
+TEST_P(ScriptName, FileOfThatNameIsListed)
+{
+    temp_dir dir;
+    std::string path = dir.add(GetParam().file, "beta alpha beta");
+    run_options options;
+    options.text_arguments = true;
+    run_result r = run_program({"-q", path}, options);
+    EXPECT_EQ(r.out, "alpha\r\nbeta\r\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_P(ScriptName, NameThatCantBeOpenedIsWrittenBackWhole)
+{
+    temp_dir dir;
+    std::string path = dir.path + "/" + GetParam().file;
+    run_options options;
+    options.text_arguments = true;
+    run_result r = run_program({path}, options);
+    EXPECT_EQ(r.err, path + ": can't open file\r\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, ScriptName, testing::ValuesIn(SCRIPT_NAMES),
+                         [](const testing::TestParamInfo<script_name>& param) { return param.param.name; });
+
+// Code page 1252 has look-alikes for letters it lacks (A for a macron A); the
+// name is never taken in that form, which would open another file.
+TEST(CommandLine, NameIsNotTakenForItsLookAlikeInTheCodePage)
+{
+    temp_dir dir;
+    dir.add("A.txt", "another file");
+    std::string path = dir.path + "/\u0100.txt";
+    run_options options;
+    options.text_arguments = true;
+    run_result r = run_program({path}, options);
+    EXPECT_EQ(r.err, path + ": can't open file\r\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 1);
+}
+
 } // namespace

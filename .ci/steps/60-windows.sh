@@ -13,10 +13,22 @@ unset DISPLAY WAYLAND_DISPLAY
 cmake --workflow --preset mingw
 
 # Linked statically: the .exe needs only DLLs that every Windows has.
-imports=$(x86_64-w64-mingw32-objdump -p build/mingw/quillorn.exe | sed -n 's/^\tDLL Name: //p' | sort | tr '\n' ' ')
+headers=$(x86_64-w64-mingw32-objdump -p build/mingw/quillorn.exe)
+imports=$(sed -n 's/^\tDLL Name: //p' <<<"$headers" | sort | tr '\n' ' ')
 echo "quillorn.exe imports: $imports"
 if [ "$imports" != "KERNEL32.dll msvcrt.dll " ]; then
     echo "quillorn.exe needs DLLs beyond KERNEL32.dll and msvcrt.dll" >&2
+    exit 1
+fi
+# It takes its arguments from the wide command line and opens the file by its
+# wide name, so that a name in any script reaches it whole; the narrow start-up
+# would hand it the ANSI forms of the names.
+functions=$(awk '/^\tDLL Name: /' RS= <<<"$headers" | awk 'NF == 3 && $1 ~ /^[0-9a-f]+$/ { print $3 }')
+for wanted in __wgetmainargs _wopen; do
+    grep -qx "$wanted" <<<"$functions" || { echo "quillorn.exe does not import $wanted" >&2; exit 1; }
+done
+if grep -qx __getmainargs <<<"$functions"; then
+    echo "quillorn.exe imports __getmainargs: it starts with the ANSI arguments" >&2
     exit 1
 fi
 

@@ -1,7 +1,8 @@
-// The operating system layer on Windows: C runtime file descriptors, all of them untranslated.
+// The operating system layer on Windows: the wide start-up, and C runtime file descriptors kept untranslated.
 #include "os.h"
 
 #include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -33,11 +34,89 @@ int binary_standard_handles()
 // Whether the last read ended a line; a run reads one input, so one flag serves.
 bool last_read_ended_line = true;
 
+// The arguments as main got them, and the wide ones they were made from.
+int argument_count = 0;
+char** narrow_arguments = nullptr;
+wchar_t** wide_arguments = nullptr;
+
+// The code page an argument's bytes are written in: the ANSI code page when
+// every character of it has its own form there, which gives the very bytes
+// the C runtime's narrow arguments hold; otherwise UTF-8, which holds any
+// character. The ANSI form of such a name would have '?' or a look-alike (A
+// for a macron A) in its place, and could name another file. When the ANSI
+// code page is UTF-8 itself the first call fails, as it takes no such test.
+UINT argument_code_page(const wchar_t* wide)
+{
+    BOOL lossy = FALSE;
+    int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, -1, nullptr, 0, nullptr, &lossy);
+    return size > 0 && !lossy ? CP_ACP : CP_UTF8;
+}
+
+// The bytes of one argument with their NUL, in its code page.
+int narrow_size(const wchar_t* wide)
+{
+    return WideCharToMultiByte(argument_code_page(wide), 0, wide, -1, nullptr, 0, nullptr, nullptr);
+}
+
+// The arguments as NUL-terminated bytes, in one block with the vector that
+// points at them and ends in a null. The C runtime's own start-up has taken
+// far more memory than this before; a refusal here ends the run at once.
+char** narrow_vector(int argc, wchar_t** wide)
+{
+    std::size_t vector_size = (static_cast<std::size_t>(argc) + 1) * sizeof(char*);
+    std::size_t size = vector_size;
+    for (int i = 0; i < argc; ++i)
+        size += static_cast<std::size_t>(narrow_size(wide[i]));
+    auto** vector = static_cast<char**>(std::malloc(size));
+    if (vector == nullptr) {
+        const char message[] = "can't allocate memory\r\n";
+        os_write(OS_STDERR, message, sizeof message - 1);
+        os_exit(1);
+    }
+    char* bytes = reinterpret_cast<char*>(vector) + vector_size;
+    for (int i = 0; i < argc; ++i) {
+        int n = narrow_size(wide[i]);
+        WideCharToMultiByte(argument_code_page(wide[i]), 0, wide[i], -1, bytes, n, nullptr, nullptr);
+        vector[i] = bytes;
+        bytes += n;
+    }
+    vector[argc] = nullptr;
+    return vector;
+}
+
+// The wide name an argument was made from, or null for a name from anywhere else.
+const wchar_t* wide_argument(const char* name)
+{
+    for (int i = 0; i < argument_count; ++i)
+        if (narrow_arguments[i] == name)
+            return wide_arguments[i];
+    return nullptr;
+}
+
 } // namespace
+
+// The program's main, called as the C runtime calls it; C++ forbids naming it in a call.
+int program_main(int argc, char** argv) __asm__("main");
+extern "C" int wmain(int argc, wchar_t** argv);
+
+// The entry point the C runtime calls when the program is linked with
+// -municode: the arguments split from the wide command line by the same rules
+// as main's. main gets them as bytes, and a file operand among them is opened
+// by the wide name it came from, so that a name in any script opens.
+extern "C" int wmain(int argc, wchar_t** argv)
+{
+    argument_count = argc;
+    wide_arguments = argv;
+    narrow_arguments = narrow_vector(argc, argv);
+    return program_main(argc, narrow_arguments);
+}
 
 int os_open_read(const char* name)
 {
-    int fd = _open(name, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    // A name that is not an argument is taken in the ANSI code page, as _open takes it.
+    const wchar_t* wide = wide_argument(name);
+    int flags = _O_RDONLY | _O_BINARY | _O_NOINHERIT;
+    int fd = wide != nullptr ? _wopen(wide, flags) : _open(name, flags);
     if (fd < 0)
         return -1;
     // Windows itself refuses to open a directory this way; the test keeps the

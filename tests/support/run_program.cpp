@@ -44,7 +44,7 @@ run_result run_program(const std::vector<std::string>& args, const run_options& 
     temp_file err("");
     std::vector<std::string> argv = program_command(options.program);
     for (const std::string& a : args)
-        argv.push_back(runs_through_emulator() ? as_emulator_text(a) : a);
+        argv.push_back(runs_through_emulator() && !options.text_arguments ? as_emulator_text(a) : a);
 
     int pipe_fds[2] = {-1, -1};
     if (options.input_through_pipe && pipe(pipe_fds) != 0)
@@ -87,6 +87,11 @@ std::vector<std::string> program_command(const std::string& program)
 bool runs_through_emulator()
 {
     return EMULATOR[0] != nullptr;
+}
+
+std::string file_name_of(const std::string& argument)
+{
+    return runs_through_emulator() ? as_emulator_text(argument) : argument;
 }
 
 std::string crlf(const std::string& text)

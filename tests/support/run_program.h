@@ -14,6 +14,7 @@ struct run_options {
     bool input_through_pipe = false; // a pipe rather than a file
     output_to out = output_to::file;
     std::vector<std::string> env; // NAME=VALUE added to the environment
+    bool text_arguments = false;  // the arguments are UTF-8 text, which a Windows program gets as characters
     std::string program = QUILLORN_BIN;
 };
 
@@ -34,6 +35,10 @@ std::vector<std::string> program_command(const std::string& program);
 /// True when the programs under test are started through an emulator (a
 /// Windows build under wine); cases that need Linux itself skip then.
 bool runs_through_emulator();
+
+/// The name a file has here when the program is given these bytes for it: the same bytes natively;
+/// through the emulator, the characters the Windows program gets for them, in UTF-8.
+std::string file_name_of(const std::string& argument);
 
 /// The same bytes with every LF written as CR LF, for writing expectations plainly.
 std::string crlf(const std::string& text);

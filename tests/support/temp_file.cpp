@@ -8,10 +8,20 @@
 #include <stdexcept>
 #include <unistd.h>
 
-temp_file::temp_file(const std::string& bytes)
+namespace {
+
+// A name pattern for mkstemp or mkdtemp in the scratch directory.
+std::string scratch_pattern()
 {
     const char* dir = std::getenv("TMPDIR");
-    std::string pattern = std::string(dir != nullptr ? dir : "/tmp") + "/quillorn-test-XXXXXX";
+    return std::string(dir != nullptr ? dir : "/tmp") + "/quillorn-test-XXXXXX";
+}
+
+} // namespace
+
+temp_file::temp_file(const std::string& bytes)
+{
+    std::string pattern = scratch_pattern();
     int fd = mkstemp(pattern.data());
     if (fd < 0)
         throw std::runtime_error("mkstemp failed");
@@ -29,6 +39,32 @@ temp_file::temp_file(const std::string& bytes)
 temp_file::~temp_file()
 {
     std::remove(path.c_str());
+}
+
+temp_dir::temp_dir()
+{
+    std::string pattern = scratch_pattern();
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    path = pattern;
+}
+
+temp_dir::~temp_dir()
+{
+    for (const std::string& file : files)
+        std::remove(file.c_str());
+    rmdir(path.c_str());
+}
+
+std::string temp_dir::add(const std::string& name, const std::string& bytes)
+{
+    std::string file = path + "/" + name;
+    std::ofstream out(file, std::ios::binary);
+    out << bytes;
+    if (!out.flush())
+        throw std::runtime_error("can't write " + file);
+    files.push_back(file);
+    return file;
 }
 
 std::string read_file(const std::string& path)

@@ -3,6 +3,7 @@
 #define QUILLORN_TESTS_TEMP_FILE_H
 
 #include <string>
+#include <vector>
 
 /// A file holding the given bytes, deleted with the object.
 struct temp_file {
@@ -11,6 +12,18 @@ struct temp_file {
     temp_file(const temp_file&) = delete;
     temp_file& operator=(const temp_file&) = delete;
     std::string path;
+};
+
+/// An empty directory of its own, deleted with the object together with the files put in it by add.
+struct temp_dir {
+    temp_dir();
+    ~temp_dir();
+    temp_dir(const temp_dir&) = delete;
+    temp_dir& operator=(const temp_dir&) = delete;
+    /// Makes the file name in the directory holding the given bytes; its path.
+    std::string add(const std::string& name, const std::string& bytes);
+    std::string path;
+    std::vector<std::string> files;
 };
 
 /// The whole content of a file.
