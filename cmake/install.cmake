@@ -1,11 +1,6 @@
 # Install rules for the program, its manual page and its documents; the Debian package and the source tarball made of them.
 include(GNUInstallDirs)
 
-# The directories an install makes get the same modes whatever the umask, so
-# that a package staged from them does not depend on who built it.
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-
 install(TARGETS quillorn RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # What a user of any install wants beside the program: the README, the history
 # of releases and the licence. The licence is a component of its own, which the
@@ -23,20 +18,44 @@ set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 # Every package lands in the build directory, wherever cpack is started from.
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
-# Staged files get plain permissions before they are packed, and each package
-# is packed again so that the file system it was staged on leaves no trace.
-set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/stage.cmake)
+# The .deb is packed again with plain modes, which staging leaves to the
+# umask, and with an Installed-Size counted from its entries, where CPack
+# counts a directory's size on disk, which differs between ext4 and tmpfs.
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/repack.cmake)
 
-# The source tarball: the tracked files of the tree under quillorn-1.00/. Build
-# trees and Git's own files are never copied; stage.cmake drops whatever else
-# Git does not track.
-set(CPACK_SOURCE_GENERATOR TGZ)
-set(CPACK_SOURCE_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION})
-string(REPLACE "." "\\\\." quillorn_source_pattern "${PROJECT_SOURCE_DIR}")
-set(CPACK_SOURCE_IGNORE_FILES
-    "/\\\\.git$" "/\\\\.git/" "^${quillorn_source_pattern}/build/" "^${quillorn_source_pattern}/out/")
-set(CPACK_QUILLORN_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+# The source tarball: every file of the last commit under quillorn-1.00/, as
+# git archive packs it (owned by root, rw-r--r-- or rwxr-xr-x whatever the
+# user's Git says, each file with the commit's time, line ends as
+# .gitattributes says), then gzip with no name or time in its header.
+# CPack's own source package would copy the work tree as it lies; its
+# configuration goes under another name, which leaves the name to this target.
+# A build directory configured by an older tree still holds the file by its
+# usual name, which would keep the name reserved.
+set(CPACK_SOURCE_OUTPUT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackSourceConfig-unused.cmake)
+file(REMOVE ${PROJECT_BINARY_DIR}/CPackSourceConfig.cmake)
+find_package(Git QUIET)
+find_program(QUILLORN_GZIP gzip)
+set(quillorn_tarball ${PROJECT_BINARY_DIR}/${PROJECT_NAME}-${PROJECT_VERSION}.tar)
+set(quillorn_checkout_status 1)
+if(GIT_FOUND)
+  # Empty at the top of a work tree; inside another project's tree, the path to here.
+  execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --show-prefix WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                  OUTPUT_VARIABLE quillorn_checkout_prefix OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET
+                  RESULT_VARIABLE quillorn_checkout_status)
+endif()
+if(QUILLORN_GZIP AND quillorn_checkout_status EQUAL 0 AND quillorn_checkout_prefix STREQUAL "")
+  add_custom_target(package_source
+    COMMAND ${GIT_EXECUTABLE} -C ${PROJECT_SOURCE_DIR} -c tar.umask=022 archive --format=tar
+            --prefix=${PROJECT_NAME}-${PROJECT_VERSION}/ --output=${quillorn_tarball} HEAD
+    COMMAND ${QUILLORN_GZIP} -9nf ${quillorn_tarball}
+    COMMENT "Packing the last commit into ${quillorn_tarball}.gz"
+    VERBATIM)
+else()
+  add_custom_target(package_source
+    COMMAND ${CMAKE_COMMAND} -E echo "package_source packs a Git checkout of quillorn with git and gzip, and ${PROJECT_SOURCE_DIR} is none or one of them is missing"
+    COMMAND ${CMAKE_COMMAND} -E false
+    VERBATIM)
+endif()
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   find_program(QUILLORN_GZIP gzip REQUIRED)

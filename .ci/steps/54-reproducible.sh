@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# CI: the .deb and the source tarball come out byte-identical from two checkouts at different paths and on different file systems, one made as Windows makes it.
+# CI: the .deb and the source tarball come out byte-identical from two checkouts at different paths, on different file systems and under different umasks, one made as Windows makes it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
@@ -23,9 +23,11 @@ diff -r --exclude=.git "$checkout_one" "$checkout_two" >/dev/null ||
     { echo "the CI scripts fail in a checkout with core.autocrlf=true" >&2; exit 1; }
 echo "core.autocrlf=true: the same bytes, and the CI scripts run"
 
+# The second is built with another umask, which must not reach the modes packed.
 for checkout in "$checkout_one" "$checkout_two"; do
     (
         cd "$checkout"
+        [ "$checkout" = "$checkout_one" ] || umask 077
         cmake --preset package -DBUILD_TESTING=OFF >/dev/null
         cmake --build --preset package >/dev/null
         (cd build/package && cpack >/dev/null)
