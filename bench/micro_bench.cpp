@@ -173,9 +173,10 @@ void sort_table(benchmark::State& state, const std::vector<std::string>& words)
     const std::size_t n = words.size();
     const std::vector<char*> input = stored(words);
     static word_table slots;
+    static group_ends ends;
     for (auto _ : state) {
         std::copy(input.begin(), input.end(), slots);
-        sort_words(slots, static_cast<std::uint16_t>(n));
+        sort_words(slots, static_cast<std::uint16_t>(n), ends);
         benchmark::ClobberMemory();
     }
     state.SetComplexityN(state.range(0));

@@ -1,6 +1,5 @@
 // Differential fuzz target: the whole program run in process on any bytes, checked against a plain model.
 #include "platform/faults.h"
-#include "platform/sort.h"
 #include "wordlist/wordlist.h"
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -294,15 +294,6 @@ char lower(char c)
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
 }
 
-// Two words compared ignoring case, the plain way: negative, 0 or positive.
-int compare_ignoring_case(const char* a, const char* b)
-{
-    for (; lower(*a) == lower(*b); ++a, ++b)
-        if (*a == '\0')
-            return 0;
-    return static_cast<unsigned char>(lower(*a)) - static_cast<unsigned char>(lower(*b));
-}
-
 // The heap as the program uses it: the request and byte counts of the armed
 // fault, and whether each request is granted.
 struct model_heap {
@@ -334,37 +325,23 @@ constexpr std::size_t ERROR_BUFFER = 1024;
 constexpr std::size_t INPUT_BUFFER = 65536;
 constexpr std::size_t OUTPUT_BUFFER = 1024;
 
-// The list the program must write: the words sorted by the program's own sort,
-// which is checked here, and of each run of words equal ignoring case the one
-// in the run's last slot.
-std::string model_list(model_words& words)
+// The list the program must write: one line for each group of words equal
+// ignoring case, in the order of their lower-case forms (only A to Z fold,
+// and a word orders before the longer words it begins), each in the form of
+// the group's word read last.
+std::string model_list(const model_words& words)
 {
-    std::vector<char*> slots;
-    for (std::size_t start : words.starts)
-        slots.push_back(words.bytes.data() + start);
-    sort_words(slots.data(), static_cast<std::uint16_t>(slots.size()));
-    // Each word's first byte is marked 1, and 2 once a slot has been found pointing at it.
-    std::vector<std::uint8_t> mark(words.bytes.size(), 0);
-    for (std::size_t start : words.starts)
-        mark[start] = 1;
-    for (char* slot : slots) {
-        const std::size_t at = static_cast<std::size_t>(slot - words.bytes.data());
-        check(at < mark.size() && mark[at] == 1, "the sort lost or duplicated a slot");
-        mark[at] = 2;
+    std::map<std::string, std::string> last_form;
+    for (std::size_t k = 0; k < words.count(); ++k) {
+        const std::string word(words.bytes.data() + words.starts[k], words.length(k));
+        std::string folded = word;
+        for (char& c : folded)
+            c = lower(c);
+        last_form[folded] = word;
     }
     std::string list;
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-        if (i + 1 < slots.size()) {
-            const int order = compare_ignoring_case(slots[i], slots[i + 1]);
-            check(order <= 0,
-                  "the sort left words out of order",
-                  std::string(slots[i]) + " before " + slots[i + 1]);
-            if (order == 0)
-                continue;
-        }
-        list += slots[i];
-        list += "\r\n";
-    }
+    for (const auto& [folded, form] : last_form)
+        list += form + "\r\n";
     return list;
 }
 

@@ -1,4 +1,4 @@
-// The case-insensitive word order, the table sort and the run skipping.
+// The case-insensitive word order and the table sort.
 #include "support/stored_words.h"
 #include "wordlist/wordlist.h"
 
@@ -66,7 +66,8 @@ TEST(SortWords, LeavesNeighboursInOrderAndEveryPointerOnce)
     std::vector<char*> slots = stored_words(words);
     std::vector<char*> before = slots;
 
-    sort_words(slots.data(), static_cast<std::uint16_t>(slots.size()));
+    group_ends ends;
+    sort_words(slots.data(), static_cast<std::uint16_t>(slots.size()), ends);
 
     for (std::size_t k = 0; k + 1 < slots.size(); ++k)
         ASSERT_LE(compare_words(slots[k], slots[k + 1]), 0) << "slot " << k;
@@ -74,16 +75,6 @@ TEST(SortWords, LeavesNeighboursInOrderAndEveryPointerOnce)
     std::vector<char*> after = slots;
     std::sort(after.begin(), after.end());
     EXPECT_EQ(before, after);
-}
-
-TEST(SkipDuplicates, ReturnsTheLastSlotOfTheRun)
-{
-    const std::vector<char*> slots = stored_words({"fig", "Fig", "FIG", "kiwi"});
-    EXPECT_EQ(skip_duplicates(slots.data(), 4, 0), 2);
-    EXPECT_EQ(skip_duplicates(slots.data(), 4, 1), 2);
-    EXPECT_EQ(skip_duplicates(slots.data(), 4, 3), 3);
-    EXPECT_EQ(skip_duplicates(slots.data(), 4, 4), 4) << "the start at the count comes back unchanged";
-    EXPECT_EQ(skip_duplicates(slots.data(), 3, 0), 2) << "the count bounds the run";
 }
 
 } // namespace

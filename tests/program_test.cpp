@@ -120,9 +120,9 @@ TEST_P(WholeRun, WritesExactlyTheseBytes)
 INSTANTIATE_TEST_SUITE_P(Runs, WholeRun, testing::ValuesIn(RUNS),
                          [](const testing::TestParamInfo<run_case>& param) { return param.param.name; });
 
-// Which case form stands for a group is the sort's choice, and the bytes
-// written are the same on every platform. These rows pin the choice down, so
-// that a change of the sort that changes it is seen, and made on purpose.
+// Of each group of words equal ignoring case, the form written is the one read
+// last, on every platform. These rows pin it down where the sort treats the
+// words of a group differently: two words, a short run, and long runs.
 std::string every_case_form_of(const char* const* words, int rounds)
 {
     std::vector<std::string> forms;
@@ -163,10 +163,9 @@ INSTANTIATE_TEST_SUITE_P(CaseForms, WholeRun, testing::ValuesIn(CASE_FORMS),
 TEST(Program, ListIsSortedIgnoringCaseWithOneLinePerGroup)
 {
     run_result r = run_on("Zebra apple Mango app Apple");
-    // app and Apple differ; apple and Apple are one group, written in one of its forms.
-    ASSERT_EQ(r.status, 0);
-    EXPECT_TRUE(r.out == "app\r\napple\r\nMango\r\nZebra\r\n" || r.out == "app\r\nApple\r\nMango\r\nZebra\r\n")
-        << r.out;
+    // app and Apple differ; apple and Apple are one group, written in the form read last.
+    EXPECT_EQ(r.out, "app\r\nApple\r\nMango\r\nZebra\r\n");
+    EXPECT_EQ(r.status, 0);
 }
 
 TEST(Program, LineEndsAndControlBytesInAFileAreSeparators)

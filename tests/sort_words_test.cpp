@@ -1,4 +1,5 @@
-// sort_words over tables shaped to catch a radix sort's faults: every slot in order, every pointer kept.
+// sort_words over tables shaped to catch a radix sort's faults: every slot in stable order, every pointer kept,
+// every group end marked.
 #include "support/run_program.h"
 #include "support/stored_words.h"
 #include "wordlist/wordlist.h"
@@ -45,7 +46,8 @@ words random_words(std::size_t count)
     return table;
 }
 
-// The same words in the order of compare_words, as a plain reference sort leaves them.
+// The same words in the order of compare_words, equal words in the order given, as a plain stable sort leaves
+// them.
 words ordered(words table)
 {
     std::stable_sort(table.begin(), table.end(), [](const std::string& a, const std::string& b) {
@@ -158,45 +160,109 @@ words not_letters(std::size_t count)
     return table;
 }
 
+// count words alike in their first prefix_length letters, in any case, each
+// ending in one of a few tails: every bucket the sort makes below the prefix
+// holds words that share 8 letters and more, and groups of many case forms.
+words long_prefix(std::size_t count, std::size_t prefix_length)
+{
+    static const char* const tails[] = {"", "s", "ster", "sters", "stery", "x", "xylophone", "q"};
+    const std::string stem = random_word(prefix_length);
+    words table;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string w = stem + tails[draw(8)];
+        for (char& c : w)
+            if (draw(2) != 0)
+                c = static_cast<char>(c ^ 0x20);
+        table.push_back(w.substr(0, 31));
+    }
+    return table;
+}
+
+// Buckets of exactly one and two words, count words in all: each first letter
+// (or first pair) holds one word, or two that share their next 10 letters and
+// may be one group.
+words ones_and_twos(std::size_t count)
+{
+    words table;
+    for (std::size_t i = 0; table.size() < count; ++i) {
+        const std::string head{letter(i % 26), letter(i / 26 % 26)};
+        const std::string stem = head + random_word(10);
+        table.push_back(stem + random_word(draw(3)));
+        if (i % 2 != 0 && table.size() < count)
+            table.push_back(draw(2) != 0 ? all_equal(2, stem)[1] : stem + random_word(1 + draw(3)));
+    }
+    std::shuffle(table.begin(), table.end(), std::mt19937(static_cast<unsigned>(count)));
+    return table;
+}
+
+// The 156 words aa to fz, each once, in random order: as many buckets of one word.
+words two_letter_words()
+{
+    words table;
+    for (char a = 'a'; a <= 'f'; ++a)
+        for (char b = 'a'; b <= 'z'; ++b)
+            table.push_back(std::string{a, b});
+    std::shuffle(table.begin(), table.end(), std::mt19937(156));
+    return table;
+}
+
 struct sort_case {
-    const char* name;
+    std::string name;
     words table;
 };
 
 // Sorts the words of c, and expects slots 0 to count-1 to hold the same pointers as before, each once.
-std::vector<char*> sort_keeping_pointers(const sort_case& c)
+// Gives the slots as they were before the sort and after it.
+std::pair<std::vector<char*>, std::vector<char*>> sort_keeping_pointers(const sort_case& c, group_ends& ends)
 {
-    std::vector<char*> slots = stored_words(c.table);
-    std::vector<char*> before = slots;
+    const std::vector<char*> input = stored_words(c.table);
+    std::vector<char*> slots = input;
 
-    sort_words(slots.data(), static_cast<std::uint16_t>(slots.size()));
+    sort_words(slots.data(), static_cast<std::uint16_t>(slots.size()), ends);
 
+    std::vector<char*> before = input;
     std::vector<char*> after = slots;
     std::sort(before.begin(), before.end());
     std::sort(after.begin(), after.end());
     EXPECT_EQ(before, after) << c.name << ": the slots must hold the same pointers, each once";
-    return slots;
+    return {input, slots};
 }
 
-// ... and each slot's word to compare less than or equal to the next's.
-void expect_sorted_permutation(const sort_case& c)
+// ... and the table to be the words in the order of compare_words, equal
+// words in the order they were read, so that the last slot of each group
+// holds the form read last; and the group ends to mark exactly those slots,
+// every other bit of their last word clear.
+void expect_stable_order(const sort_case& c)
 {
-    const std::vector<char*> slots = sort_keeping_pointers(c);
-    for (std::size_t k = 0; k + 1 < slots.size(); ++k)
-        ASSERT_LE(compare_words(slots[k], slots[k + 1]), 0)
-            << c.name << ": slot " << k << " \"" << slots[k] << "\" before \"" << slots[k + 1] << "\"";
+    group_ends ends;
+    for (std::uint64_t& bits : ends)
+        bits = ~std::uint64_t{0};
+    auto [expected, slots] = sort_keeping_pointers(c, ends);
+    std::stable_sort(expected.begin(), expected.end(), [](const char* a, const char* b) {
+        return compare_words(a, b) < 0;
+    });
+    const std::size_t n = slots.size();
+    for (std::size_t k = 0; k < n; ++k)
+        ASSERT_EQ(slots[k], expected[k])
+            << c.name << ": slot " << k << " holds \"" << slots[k] << "\", not \"" << expected[k] << "\"";
+    for (std::size_t k = 0; k < (n + 63) / 64 * 64; ++k) {
+        const bool ends_group = k + 1 == n || (k + 1 < n && compare_words(slots[k], slots[k + 1]) != 0);
+        ASSERT_EQ((ends[k / 64] >> (k % 64) & 1) != 0, ends_group) << c.name << ": the group end of slot " << k;
+    }
 }
 
-TEST(SortWords, OrdersEveryShapeOfTableAndKeepsEveryPointer)
+// The sizes of run at which the sort changes how it works: insertion sort up
+// to 16 words, the room on one letter up to 48 and on pairs up to 255, in
+// place beyond; one on either side of each.
+const std::size_t RUN_SIZES[] = {1, 2, 3, 15, 16, 17, 18, 47, 48, 49, 50, 254, 255, 256, 257, 1000, 4999};
+
+TEST(SortWords, OrdersEveryShapeOfTableStablyAndMarksEachGroupEnd)
 {
     const words random_4999 = random_words(4999);
-    const sort_case cases[] = {
-        {"one word", {"Apple"}},
+    std::vector<sort_case> cases = {
         {"two words, reversed", {"Mango", "apple"}},
         {"a word and its prefix", {"Apple", "app", "APP", "apPle"}},
         {"all equal, one form", words(4999, "the")},
-        {"all equal, every case form", all_equal(4999, "harbourmaster")},
-        {"all equal, short table", all_equal(20, "tHe")},
         {"4,999 random words", random_4999},
         {"sorted", ordered(random_4999)},
         {"reversed", reversed(ordered(random_4999))},
@@ -210,9 +276,25 @@ TEST(SortWords, OrdersEveryShapeOfTableAndKeepsEveryPointer)
         {"31 letters, the last differing, reversed", reversed(differ_in_last_letter())},
         {"staircase of a", staircase(4999)},
         {"median-of-3 killer", median_of_three_killer(4998)},
+        {"156 two-letter words", two_letter_words()},
     };
+    for (const std::size_t n : RUN_SIZES) {
+        const std::string size = std::to_string(n);
+        // One group in as many forms as words: the order of the slots shows
+        // where each form went, at every position of a run of each size.
+        cases.push_back({"one group in " + size + " forms", all_equal(n, "harbourmaster")});
+        cases.push_back({size + " words sharing 9 letters", long_prefix(n, 9)});
+        cases.push_back({size + " words sharing 12 letters", long_prefix(n, 12)});
+        cases.push_back({size + " words in buckets of one and two", ones_and_twos(n)});
+        // A run of each size inside a longer table, behind a first letter of its own.
+        words inside = random_words(std::min<std::size_t>(300, 4999 - n));
+        for (const std::string& w : long_prefix(n, 10))
+            inside.push_back("Q" + w.substr(0, 30));
+        std::shuffle(inside.begin(), inside.end(), std::mt19937(static_cast<unsigned>(n)));
+        cases.push_back({size + " words sharing 11 letters among others", inside});
+    }
     for (const sort_case& c : cases)
-        expect_sorted_permutation(c);
+        expect_stable_order(c);
 }
 
 // A word of the table holds letters only; other bytes may leave the order
@@ -224,40 +306,16 @@ TEST(SortWords, KeepsEveryPointerOfWordsThatAreNotLetters)
         {"bytes that are not letters, short table", not_letters(100)},
         {"the empty word among others", {"", "b", "", "A", "ab", ""}},
     };
-    for (const sort_case& c : cases)
-        sort_keeping_pointers(c);
+    for (const sort_case& c : cases) {
+        group_ends ends;
+        sort_keeping_pointers(c, ends);
+    }
 }
 
-// The input position of each slot after sorting a fresh copy of table: the
-// words live at new addresses each time.
-std::vector<std::size_t> order_of(const words& table)
-{
-    const std::vector<char*> stored = stored_words(table);
-    std::vector<char*> slots = stored;
-    sort_words(slots.data(), static_cast<std::uint16_t>(slots.size()));
-    std::vector<std::size_t> positions;
-    for (char* slot : slots)
-        positions.push_back(
-            static_cast<std::size_t>(std::find(stored.begin(), stored.end(), slot) - stored.begin()));
-    return positions;
-}
-
-TEST(SortWords, LeavesEqualWordsInAnOrderThatDependsOnTheInputAlone)
-{
-    words table;
-    for (const std::string& w : all_equal(64, "fig"))
-        for (const char* other : {"kiwi", "PEAR", "apple"})
-            table.insert(table.end(), {w, other});
-    const std::vector<std::size_t> first = order_of(table);
-    for (int run = 0; run < 3; ++run)
-        EXPECT_EQ(order_of(table), first) << "run " << run;
-}
-
-// Which form of a group the program writes is the sort's choice. Pinned here
+// Which form of a group the program writes is the one read last. Shown here
 // for a text long enough to be distributed into buckets rather than only
-// insertion sorted, it is checked on the program under test, a Windows build
-// too: a change of sort that changes these bytes says so in NEWS.md.
-TEST(SortWords, TheProgramWritesTheSameFormsOnEveryPlatform)
+// insertion sorted, on the program under test, a Windows build too.
+TEST(SortWords, TheProgramWritesTheFormReadLastOfEachGroup)
 {
     run_options options;
     options.input = "pear Fig PEAR kiwi fig apple Apple APPLE the The THE tHe the\n"
@@ -274,7 +332,8 @@ TEST(SortWords, ChangesNothingInTheWords)
     const words table = shared_prefix(600, 5);
     const std::vector<char*> stored = stored_words(table);
     std::vector<char*> slots = stored;
-    sort_words(slots.data(), static_cast<std::uint16_t>(slots.size()));
+    group_ends ends;
+    sort_words(slots.data(), static_cast<std::uint16_t>(slots.size()), ends);
     for (std::size_t i = 0; i < table.size(); ++i)
         EXPECT_STREQ(stored[i], table[i].c_str()) << "word " << i;
 }

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -17,8 +16,9 @@ std::string sort_and_write(std::vector<std::string> words)
     std::vector<char*> slots = stored_words(words);
     auto count = static_cast<std::uint16_t>(slots.size());
     return capture_standard_output([&] {
-        sort_words(slots.data(), count);
-        write_words(slots.data(), count);
+        group_ends ends;
+        sort_words(slots.data(), count, ends);
+        write_words(slots.data(), count, ends);
     });
 }
 
@@ -34,41 +34,45 @@ std::vector<std::string> lines_of(const std::string& out)
 
 struct group_case {
     std::vector<std::string> words;
-    std::vector<std::set<std::string>> lines; // the forms each line may take
+    std::vector<std::string> lines; // each group's form read last
 };
 
-TEST(WriteWords, OneLinePerGroupInAscendingOrder)
+TEST(WriteWords, OneLinePerGroupInAscendingOrderInTheFormReadLast)
 {
     const std::string a31 = std::string(30, 'm') + "a";
     const std::string b31 = std::string(30, 'm') + "b";
     const std::string B31 = std::string(30, 'm') + "B";
     const group_case cases[] = {
-        {{"Apple"}, {{"Apple"}}},
-        {{"the", "The", "THE", "tHe", "the"}, {{"the", "The", "THE", "tHe"}}},
-        {{"APPLE", "apple", "Apple"}, {{"APPLE", "apple", "Apple"}}},
-        {{"Apple", "app"}, {{"app"}, {"Apple"}}},
-        {{"Zebra", "apple", "Mango"}, {{"apple"}, {"Mango"}, {"Zebra"}}},
-        {{"pear", "Fig", "PEAR", "kiwi", "fig"}, {{"Fig", "fig"}, {"kiwi"}, {"pear", "PEAR"}}},
-        {{b31, a31}, {{a31}, {b31}}},
-        {{b31, B31}, {{b31, B31}}},
+        {{"Apple"}, {"Apple"}},
+        {{"the", "The", "THE", "tHe", "the"}, {"the"}},
+        {{"the", "The", "THE", "tHe"}, {"tHe"}},
+        {{"APPLE", "apple", "Apple"}, {"Apple"}},
+        {{"Apple", "APPLE", "apple"}, {"apple"}},
+        {{"Apple", "app"}, {"app", "Apple"}},
+        {{"Zebra", "apple", "Mango"}, {"apple", "Mango", "Zebra"}},
+        {{"pear", "Fig", "PEAR", "kiwi", "fig"}, {"fig", "kiwi", "PEAR"}},
+        {{b31, a31}, {a31, b31}},
+        {{b31, B31}, {B31}},
+        {{B31, b31}, {b31}},
     };
-    for (const group_case& c : cases) {
-        std::vector<std::string> lines = lines_of(sort_and_write(c.words));
-        ASSERT_EQ(lines.size(), c.lines.size()) << c.words.front();
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            EXPECT_EQ(c.lines[i].count(lines[i]), 1u) << "line " << i << ": " << lines[i];
-    }
+    for (const group_case& c : cases)
+        EXPECT_EQ(lines_of(sort_and_write(c.words)), c.lines)
+            << c.words.front() << ", " << c.words.size() << " words";
 }
 
-TEST(WriteWords, WritesTheLastSlotOfEachRun)
+TEST(WriteWords, WritesExactlyTheSlotsThatEndTheirGroups)
 {
     std::vector<char*> slots = stored_words({"the", "The", "THE", "zoo", "Zoo"});
-    EXPECT_EQ(capture_standard_output([&] { write_words(slots.data(), 5); }), "THE\r\nZoo\r\n");
+    group_ends ends = {0b10100};
+    EXPECT_EQ(capture_standard_output([&] { write_words(slots.data(), 5, ends); }), "THE\r\nZoo\r\n");
+    ends[0] = 0b00011;
+    EXPECT_EQ(capture_standard_output([&] { write_words(slots.data(), 5, ends); }), "the\r\nThe\r\n");
 }
 
 // A sorted table made of runs of the given lengths: run r's words are the
 // same letters, each in a case form of its own, so that a line tells which
-// slot of its run was written. What write_words must write: each run's last.
+// slot of its run was written. What the sort and the writer must write: each
+// run's last, the form read last.
 struct sorted_runs {
     std::vector<std::string> words;
     std::string expected;
@@ -100,7 +104,8 @@ TEST(WriteWords, RunsEndingOnEitherSideOfEverySixtyFourthSlotAreEachWrittenOnce)
 {
     std::vector<unsigned> random_runs;
     std::mt19937 random(4999);
-    for (unsigned total = 0; total < 4990;) {
+    // The runs add up to 4,999 slots at most, the most a table holds.
+    for (unsigned total = 0; total < 4849;) {
         random_runs.push_back(static_cast<unsigned>(1 + random() % (random() % 4 == 0 ? 150 : 6)));
         total += random_runs.back();
     }
@@ -122,17 +127,16 @@ TEST(WriteWords, RunsEndingOnEitherSideOfEverySixtyFourthSlotAreEachWrittenOnce)
     };
     for (const std::vector<unsigned>& lengths : cases) {
         const sorted_runs t = runs_of(lengths);
-        std::vector<char*> slots = stored_words(t.words);
-        const auto count = static_cast<std::uint16_t>(slots.size());
-        EXPECT_EQ(capture_standard_output([&] { write_words(slots.data(), count); }), t.expected)
-            << lengths.size() << " runs in " << count << " slots, the first of " << lengths.front();
+        EXPECT_EQ(sort_and_write(t.words), t.expected)
+            << lengths.size() << " runs in " << t.words.size() << " slots, the first of " << lengths.front();
     }
 }
 
 TEST(WriteWords, NoWordsNoBytes)
 {
     char* slots[1] = {nullptr};
-    EXPECT_EQ(capture_standard_output([&] { write_words(slots, 0); }), "");
+    group_ends ends = {};
+    EXPECT_EQ(capture_standard_output([&] { write_words(slots, 0, ends); }), "");
 }
 
 } // namespace

@@ -72,14 +72,15 @@ int main(int argc, char** argv)
     if (!quiet)
         put_string(std_err, "Reading");
     word_table slots;
+    group_ends ends;
     std::uint16_t count = read_words(input, slots);
     if (count != 0) {
         if (!quiet)
             put_formatted(std_err, ", sorting %u words", count);
-        sort_words(slots, count);
+        sort_words(slots, count, ends);
         if (!quiet)
             put_string(std_err, ", writing");
-        write_words(slots, count);
+        write_words(slots, count, ends);
         check_output();
     }
     if (!quiet)

@@ -61,10 +61,9 @@ bool before(std::uint64_t a, const char* x, std::uint64_t b, const char* y)
 // Sorts n words, at most SHORT_RUN, that agree, case ignored, in their first
 // depth bytes, all of them letters: the comparison starts after them. Each
 // word's next eight letters are taken once as a number, and most comparisons
-// are of those numbers. Stable: a word moves only past words that order after it.
-void insertion_sort(char** slots, std::uint16_t n, std::uint16_t depth)
+// are of those numbers, left in keys. Stable: a word moves only past words that order after it.
+void insertion_sort(char** slots, std::uint16_t n, std::uint16_t depth, std::uint64_t* keys)
 {
-    std::uint64_t keys[SHORT_RUN];
     for (std::uint16_t i = 0; i < n; ++i)
         keys[i] = letters_key(slots[i] + depth);
     for (std::uint16_t p = 1; p < n; ++p) {
@@ -128,29 +127,46 @@ constexpr unsigned PAIRS = BUCKETS * BUCKETS;
 struct sort_room {
     char* words[SCRATCH];
     unsigned char next[PAIRS];
+    // The table's first slot, and the bits of the group ends.
+    char** table;
+    std::uint64_t* ends;
+    // For each slot of a run too long for the room, the slot its word comes
+    // from, with the mark of a slot whose word has been moved.
+    std::uint16_t from[MAX_WORDS];
 };
 
-// Moves the slots into their buckets at depth in place, in bucket order. Each
-// sweep takes every slot not yet settled and swaps its word with the one in
-// its bucket's next free slot, which settles the word; the word that comes
-// back is settled by a later sweep. Following each displaced word at once
-// instead would make every move wait for the one before it.
-void distribute_in_place(char** slots, std::uint16_t depth, std::uint16_t* next, const std::uint16_t* end,
-                         const unsigned char* used, unsigned listed)
+constexpr std::uint16_t MOVED = 0x8000;
+static_assert(MAX_WORDS <= MOVED);
+
+// Marks the slot that ends a group: the last of the words equal ignoring case.
+void mark_group_end(sort_room& room, char* const* slot)
 {
-    for (bool unsettled = true; unsettled;) {
-        unsettled = false;
-        for (unsigned u = 0; u < listed; ++u) {
-            const unsigned b = used[u];
-            const std::uint16_t stop = end[b];
-            for (std::uint16_t j = next[b]; j < stop; ++j) {
-                char* word = slots[j];
-                const std::uint16_t to = next[bucket_at(word, depth)]++;
-                slots[j] = slots[to];
-                slots[to] = word;
-            }
-            unsettled = unsettled || next[b] < stop;
+    const auto k = static_cast<unsigned>(slot - room.table);
+    room.ends[k / 64] |= std::uint64_t{1} << (k % 64);
+}
+
+// Moves the n slots into their buckets at depth in place, in bucket order,
+// each word after those of its bucket that came before it: each slot is told
+// where its word comes from, and then each cycle of the moves is followed
+// from its first slot.
+void distribute_in_place(char** slots, std::uint16_t n, std::uint16_t depth, std::uint16_t* next,
+                         sort_room& room)
+{
+    std::uint16_t* from = room.from;
+    for (std::uint16_t i = 0; i < n; ++i)
+        from[next[bucket_at(slots[i], depth)]++] = i;
+    for (unsigned r = 0; r < n; ++r) {
+        if ((from[r] & MOVED) != 0)
+            continue;
+        char* first = slots[r];
+        unsigned j = r;
+        for (unsigned k = from[j]; k != r; k = from[j]) {
+            slots[j] = slots[k];
+            from[j] = static_cast<std::uint16_t>(from[j] | MOVED);
+            j = k;
         }
+        slots[j] = first;
+        from[j] = static_cast<std::uint16_t>(from[j] | MOVED);
     }
 }
 
@@ -167,6 +183,19 @@ void distribute_through_room(char** slots, std::uint16_t n, std::uint16_t depth,
 
 void sort_from(char** slots, std::uint16_t n, std::uint16_t depth, sort_room& room);
 
+// Marks where each group of the n words ends, sorted by insertion_sort with keys.
+void mark_short_run(char** slots, std::uint16_t n, std::uint16_t depth, const std::uint64_t* keys,
+                    sort_room& room)
+{
+    for (std::uint16_t k = 0; k + 1 < n; ++k) {
+        const bool same = keys[k] == keys[k + 1]
+            && ((keys[k] & 0xFFu) == 0 || same_stored(slots[k] + depth + 8, slots[k + 1] + depth + 8));
+        if (!same)
+            mark_group_end(room, slots + k);
+    }
+    mark_group_end(room, slots + n - 1);
+}
+
 // Sorts each listed bucket on the next byte; words that ended at depth are all equal.
 void sort_buckets(char** slots, std::uint16_t depth, const std::uint16_t* end, const unsigned char* used,
                   unsigned listed, sort_room& room)
@@ -179,6 +208,8 @@ void sort_buckets(char** slots, std::uint16_t depth, const std::uint16_t* end, c
                       static_cast<std::uint16_t>(end[b] - begin),
                       static_cast<std::uint16_t>(depth + 1),
                       room);
+        else
+            mark_group_end(room, slots + end[b] - 1);
         begin = end[b];
     }
 }
@@ -224,6 +255,8 @@ void sort_by_pairs(char** slots, std::uint16_t n, std::uint16_t depth, sort_room
             if (size > 1 && p / BUCKETS != END && p % BUCKETS != END) {
                 runs[listed++] = static_cast<unsigned char>(begin);
                 runs[listed++] = static_cast<unsigned char>(begin + size);
+            } else {
+                mark_group_end(room, slots + begin + size - 1);
             }
             begin += size;
         }
@@ -257,10 +290,14 @@ void sort_from(char** slots, std::uint16_t n, std::uint16_t depth, sort_room& ro
 {
     // A run of copies of one word, as a text makes, is passed over whole,
     // a short one too: that costs a comparison a word, less than sorting it.
-    if (same_stored(slots[0] + depth, slots[n - 1] + depth) && all_same(slots, n, depth))
+    if (same_stored(slots[0] + depth, slots[n - 1] + depth) && all_same(slots, n, depth)) {
+        mark_group_end(room, slots + n - 1);
         return;
+    }
     if (n <= SHORT_RUN) {
-        insertion_sort(slots, n, depth);
+        std::uint64_t keys[SHORT_RUN];
+        insertion_sort(slots, n, depth, keys);
+        mark_short_run(slots, n, depth, keys, room);
         return;
     }
     if (n > PAIRS_FROM && n <= SCRATCH) {
@@ -278,13 +315,15 @@ void sort_from(char** slots, std::uint16_t n, std::uint16_t depth, sort_room& ro
             if (n <= SCRATCH)
                 distribute_through_room(slots, n, depth, next, room);
             else
-                distribute_in_place(slots, depth, next, end, used, listed);
+                distribute_in_place(slots, n, depth, next, room);
             sort_buckets(slots, depth, end, used, listed, room);
             return;
         }
         // All of them ended here: they are equal.
-        if (first == END)
+        if (first == END) {
+            mark_group_end(room, slots + n - 1);
             return;
+        }
     }
 }
 
@@ -333,11 +372,17 @@ std::int16_t compare_entries(const void* a, const void* b)
 }
 
 // Kept out of the caller, so that the room is on the stack only while the sort runs.
-[[gnu::noinline]] void sort_words(char** slots, std::uint16_t count)
+[[gnu::noinline]] void sort_words(char** slots, std::uint16_t count, std::uint64_t* ends)
 {
-    // Every run sort_from is given holds two words or more.
-    if (count < 2)
+    for (unsigned w = 0; w < (count + 63u) / 64; ++w)
+        ends[w] = 0;
+    if (count == 0)
         return;
     sort_room room;
-    sort_from(slots, count, 0, room);
+    room.table = slots;
+    room.ends = ends;
+    if (count == 1)
+        mark_group_end(room, slots);
+    else
+        sort_from(slots, count, 0, room);
 }

@@ -15,16 +15,22 @@ constexpr std::int16_t WORD_BUF_SIZE = 32;
 /// The word table's slots: pointers to the words, in input order until sorted.
 using word_table = char* [MAX_WORDS];
 
+/// One bit for each slot of the sorted table, bit k % 64 of word k / 64, set where a group of words
+/// equal ignoring case ends.
+using group_ends = std::uint64_t[(MAX_WORDS + 63) / 64];
+
 /// Fills slots from 0 on with the words of the input until its end, and returns their count.
 /// Ends the process (status 1) when the heap runs out, at the 5,000th word, or on a failed read.
 std::uint16_t read_words(stream* input, char** slots);
 
-/// Puts slots 0 to count-1, words of letters on the heap as read_words and save_word store them,
-/// in ascending order of compare_words.
-void sort_words(char** slots, std::uint16_t count);
+/// Puts slots 0 to count-1 (count at most MAX_WORDS), words of letters on the heap as read_words and save_word
+/// store them, in ascending order of compare_words, the word read last of each group last, and sets in ends the
+/// bits of the slots where a group ends (the others, up to the next multiple of 64, cleared).
+void sort_words(char** slots, std::uint16_t count, std::uint64_t* ends);
 
-/// Writes the sorted slots to standard output: one line per group of words equal ignoring case.
-void write_words(char** slots, std::uint16_t count);
+/// Writes the slots that ends marks, as sort_words left both, to standard output, one line each:
+/// one line per group of words equal ignoring case.
+void write_words(char* const* slots, std::uint16_t count, const std::uint64_t* ends);
 
 // The pieces below serve the three operations above; they are declared here for the tests.
 
@@ -46,8 +52,5 @@ bool same_stored(const char* a, const char* b);
 
 /// compare_words of the words in two slots, given the slots' addresses as a general-purpose sort passes them.
 std::int16_t compare_entries(const void* a, const void* b);
-
-/// The index of the last slot of the run of equal words, stored as save_word stores them, that begins at start.
-std::uint16_t skip_duplicates(char* const* slots, std::uint16_t count, std::uint16_t start);
 
 #endif
