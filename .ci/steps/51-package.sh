@@ -114,8 +114,8 @@ status=0
 printf 'Reading, sorting 110 words, writing, done.\r\n' | cmp - "$scratch/err" ||
     fail "the installed program's standard error differs"
 # One line per group of words equal ignoring case, in this order, each ending in CR LF.
-# Which form of a group is written is the sort's choice, so the check is that it
-# is a form the text holds; and the bytes must be the build tree's program's.
+# The form written for a group is the one the text holds last, so it is a form
+# the text holds; and the bytes must be the build tree's program's.
 groups="a alone an and argues as at back before believes boat boats breakwater by calling come count counts
 crates does either else ferryman first fish five follow go gulls harbour he heard higher him home if is it
 its joke keeps laughs loud market mooring nobody old on one only out own past plays radio right says scrape
