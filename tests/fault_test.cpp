@@ -358,6 +358,34 @@ TEST(ReadFault, FailedReadOfAFileOperandOrAQuietRunIsReported)
     }
 }
 
+TEST(ReadFault, ShortReadsGiveTheWholeList)
+{
+    // A pipe written in pieces hands over fewer bytes than asked for, and
+    // words and long runs then reach a read's end with little behind them:
+    // the list is the same whichever reads they are split across.
+    const std::string input = long_runs() + " " + padded_words(40) + std::string(40, 'k');
+    temp_file file(input);
+    const run_result whole = run_program({file.path});
+    ASSERT_EQ(whole.status, 0);
+    for (unsigned long most : {1ul, 2ul, 7ul, 16ul, 31ul, 32ul, 33ul, 100ul}) {
+        const std::string fault = numbered("QUILLORN_READ_AT_MOST", most);
+        const struct {
+            const char* how;
+            run_result r;
+        } runs[] = {
+            {"a file operand", run_faulty("", {fault}, {file.path})},
+            {"a file as standard input", run_faulty(input, {fault}, {}, false)},
+            {"a pipe as standard input", run_faulty(input, {fault}, {}, true)},
+        };
+        for (const auto& [how, r] : runs) {
+            SCOPED_TRACE(fault + ", " + how);
+            EXPECT_EQ(r.out, whole.out);
+            EXPECT_EQ(r.err, whole.err);
+            EXPECT_EQ(r.status, 0);
+        }
+    }
+}
+
 TEST(ReadFault, ReadErrorFromTheSystemIsReported)
 {
     // Linux opens this file but refuses to read its first page.

@@ -1,4 +1,5 @@
 // The word reader: what a word is, the 31-letter cut, and what read_words stores.
+#include "platform/faults.h"
 #include "platform/stream.h"
 #include "support/temp_file.h"
 #include "wordlist/wordlist.h"
@@ -10,12 +11,13 @@
 
 namespace {
 
-// The words read_words stores for the given input, in input order. The file
-// is read into a buffer of the stream's usual size that starts on a page, so
-// that its short reads end every 8 KiB, where the tests below put their runs;
-// a buffer from the heap starts anywhere in a page, and its reads end where
-// its pages do.
-std::vector<std::string> words_of(const std::string& input)
+// The words read_words stores for the given input, in input order, with each
+// read delivering at most read_most bytes (0: as many as the stream asks). The
+// file is read into a buffer of the stream's usual size that starts on a page,
+// so that its short reads end every 8 KiB, where the tests below put their
+// runs; a buffer from the heap starts anywhere in a page, and its reads end
+// where its pages do.
+std::vector<std::string> words_of(const std::string& input, std::size_t read_most = 0)
 {
     alignas(4096) static unsigned char buffer[65536];
     temp_file file(input);
@@ -24,9 +26,11 @@ std::vector<std::string> words_of(const std::string& input)
     in->buffer = buffer;
     in->size = sizeof buffer;
     in->ready = true;
+    shorten_reads(read_most);
     word_table slots;
     std::uint16_t count = read_words(in, slots);
     close_stream(in);
+    shorten_reads(0);
     return std::vector<std::string>(slots, slots + count);
 }
 
@@ -111,6 +115,28 @@ TEST(Reader, RunsAcrossARefillOfTheBufferAreCutAsAnywhereElse)
         }
         input += '.';
         EXPECT_EQ(words_of(input), expected);
+    }
+}
+
+TEST(Reader, RunsSplitAcrossShortReadsAreCutAsAnywhereElse)
+{
+    // A pipe written in pieces, or a file whose last read is short, refills
+    // the buffer with only a few bytes behind the letters already gathered.
+    // Reads of k bytes put the first refill after letter k of the run, for
+    // every k, and the rest of the run then comes in one read or in several,
+    // up to the end of input or to the separator and the word after it.
+    for (const cut_case& c : CUT_CASES) {
+        const std::string run = run_of(c.length);
+        const std::vector<std::string> pieces = pieces_of(c, run);
+        std::vector<std::string> then_more = pieces;
+        then_more.push_back("Zz");
+        for (std::size_t k = 1; k <= run.size() + 1; ++k) {
+            SCOPED_TRACE("run of " + std::to_string(c.length) + ", reads of " + std::to_string(k) + " bytes");
+            EXPECT_EQ(words_of(run, k), pieces) << "at the end of input";
+            EXPECT_EQ(words_of(run + ".", k), pieces) << "then a separator";
+            EXPECT_EQ(words_of(run + " Zz", k), then_more) << "then another word";
+            EXPECT_EQ(words_of("." + run, k), pieces) << "after a separator";
+        }
     }
 }
 
@@ -236,6 +262,18 @@ TEST(Reader, LongInputMatchesAByteAtATimeModelAtEveryShift)
         EXPECT_EQ(words_of(input), expected);
         // The same with its first letters taken off, so that a word begins the input.
         EXPECT_EQ(words_of(input.substr(shift + 1)), model_words(input.substr(shift + 1)));
+    }
+}
+
+TEST(Reader, LongInputMatchesTheModelWhateverTheReadsDeliver)
+{
+    // Reads shorter than a word, about a word long, and as long as the
+    // stretches whole words are taken from, the last of them short.
+    const std::string text = runs_text(11);
+    const std::vector<std::string> expected = model_words(text);
+    for (std::size_t k : {1u, 2u, 7u, 16u, 31u, 32u, 33u, 63u, 95u, 96u, 97u, 1000u, 4095u}) {
+        SCOPED_TRACE("reads of at most " + std::to_string(k) + " bytes");
+        EXPECT_EQ(words_of(text, k), expected);
     }
 }
 

@@ -126,15 +126,59 @@ TEST(StreamSize, LastWordWithoutAFinalSeparatorIsKept)
     }
 }
 
-TEST(StreamSize, WordsArrivingAByteAtATimeAreWhole)
+// The bytes of a piece, one piece each.
+std::vector<std::string> bytes_of(const std::string& text)
 {
-    live_program program;
-    start_program(program, {"-q"}, true);
-    for (char c : std::string("Zebra apple, Mango"))
-        ASSERT_TRUE(feed_all(program.input, &c, 1));
-    run_result r = finish_program(program);
-    EXPECT_EQ(r.out, "apple\r\nMango\r\nZebra\r\n");
-    EXPECT_EQ(r.status, 0);
+    std::vector<std::string> pieces;
+    for (char c : text)
+        pieces.emplace_back(1, c);
+    return pieces;
+}
+
+TEST(StreamSize, WordsWrittenInPiecesAreWhole)
+{
+    // Each piece is read before the next is written, so that the program's
+    // reads hand over exactly these pieces, and it waits for the next with
+    // the letters of a word gathered and the rest of it still to come.
+    struct pieces_case {
+        const char* name;
+        std::vector<std::string> pieces;
+        std::string out;
+        std::string err;
+    };
+    const pieces_case cases[] = {
+        {"ten letters, then thirty and a line end",
+         {"aaaaaaaaaa", std::string(30, 'b') + "\n"},
+         "aaaaaaaaaa" + std::string(21, 'b') + "\r\n" + std::string(8, 'b') + "\r\n",
+         "Reading, sorting 2 words, writing, done.\r\n"},
+        {"64 letters as 20 and 44, at the end of input",
+         {std::string(20, 'x'), std::string(44, 'y')},
+         std::string(20, 'x') + std::string(11, 'y') + "\r\n" + std::string(31, 'y') + "\r\n",
+         "Reading, sorting 2 words, writing, done.\r\n"},
+        {"33 letters as 31 and 2",
+         {std::string(31, 'q'), "Zx"},
+         std::string(31, 'q') + "\r\nx\r\n",
+         "Reading, sorting 2 words, writing, done.\r\n"},
+        {"words cut in three places",
+         {"Lorem ips", "um dolor sit am", "et"},
+         "amet\r\ndolor\r\nipsum\r\nLorem\r\nsit\r\n",
+         "Reading, sorting 5 words, writing, done.\r\n"},
+        {"a byte at a time",
+         bytes_of("Zebra apple, Mango"),
+         "apple\r\nMango\r\nZebra\r\n",
+         "Reading, sorting 3 words, writing, done.\r\n"},
+    };
+    for (const pieces_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        live_program program;
+        start_program(program, {}, true);
+        for (const std::string& piece : c.pieces)
+            EXPECT_TRUE(feed_piece(program, piece)) << "the program ended before it read " << piece;
+        run_result r = finish_program(program);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.status, 0);
+    }
 }
 
 // A FIFO in a scratch directory of its own, removed with the object.

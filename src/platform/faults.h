@@ -14,6 +14,9 @@ void limit_heap(unsigned long limit);
 /// Lets reads deliver this many bytes in all; the read after them fails.
 void fail_read_after(unsigned long bytes);
 
+/// Makes every read of an input deliver at most this many bytes (0: as many as asked).
+void shorten_reads(std::size_t bytes);
+
 /// Fails the Nth write of standard output's bytes (counting from 1) and every one after it.
 void fail_output_from(unsigned long write);
 

@@ -8,6 +8,7 @@
 #include "scan.h"
 
 #include <bit>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -36,10 +37,13 @@ stream streams[MAX_STREAMS] = {
     {true, OS_STDERR, false, false, false, false, nullptr, 0, 0, 0, 0, {0}},
 };
 
-// Test seams: counted reads and writes that fail from a chosen point on, and
+// Test seams: counted reads and writes that fail from a chosen point on, reads
+// that deliver fewer bytes than asked, as a pipe written in pieces does, and
 // writes that take fewer bytes than they are given, as a stopped terminal's may.
+// One flag arms both seams of the reads: a run with neither tests it once a read.
 bool read_fault_armed = false;
-unsigned long read_bytes_left = 0;
+unsigned long read_bytes_left = ULONG_MAX;
+std::size_t read_most = 0;
 unsigned long output_fault_from = 0;
 unsigned long output_writes = 0;
 std::size_t write_most = 0;
@@ -78,6 +82,8 @@ long counted_read(stream* s)
             return -1;
         if (want > read_bytes_left)
             want = read_bytes_left;
+        if (read_most != 0 && want > read_most)
+            want = read_most;
     }
     long n = os_read(s->handle, s->buffer, want);
     if (n > 0 && s->taken < SHORT_READS_UNTIL)
@@ -339,6 +345,12 @@ void fail_read_after(unsigned long bytes)
     read_bytes_left = bytes;
 }
 
+void shorten_reads(std::size_t bytes)
+{
+    read_fault_armed = true;
+    read_most = bytes;
+}
+
 void fail_output_from(unsigned long write)
 {
     output_fault_from = write;
@@ -358,6 +370,8 @@ void restart_streams()
     for (stream* s = streams + 3; s < streams + MAX_STREAMS; ++s)
         s->open = false;
     read_fault_armed = false;
+    read_bytes_left = ULONG_MAX;
+    read_most = 0;
     fail_output_from(0);
     shorten_writes(0);
 }

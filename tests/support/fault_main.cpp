@@ -30,6 +30,8 @@ int main(int argc, char** argv)
         limit_heap(n);
     if (number("QUILLORN_FAIL_READ_AFTER", &n))
         fail_read_after(n);
+    if (number("QUILLORN_READ_AT_MOST", &n))
+        shorten_reads(n);
     if (number("QUILLORN_FAIL_OUTPUT_FROM", &n))
         fail_output_from(n);
     if (number("QUILLORN_WRITE_AT_MOST", &n))

@@ -4,10 +4,12 @@
 #include "child_process.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -45,6 +47,26 @@ void start_program(live_program& program, const std::vector<std::string>& args, 
     }
 }
 
+namespace {
+
+// Whether the program has ended, looked at without reaping it, so that
+// finish_program still gets its status; a wait for it that sees this can't
+// leave the test waiting for ever.
+bool has_ended(const live_program& program)
+{
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(program.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0
+        || info.si_pid != 0;
+}
+
+void pause_a_millisecond()
+{
+    const timespec pause{0, 1000000};
+    nanosleep(&pause, nullptr);
+}
+
+} // namespace
+
 int open_fifo_for(const live_program& program, const std::string& fifo)
 {
     // Without a reader a non-blocking open fails, so a program that never opens
@@ -55,15 +77,28 @@ int open_fifo_for(const live_program& program, const std::string& fifo)
             fcntl(fd, F_SETFL, 0);
             return fd;
         }
-        if (errno != ENXIO)
+        if (errno != ENXIO || has_ended(program))
             return -1;
-        // Looked at without reaping it, so that finish_program still gets its status.
-        siginfo_t info{};
-        if (waitid(P_PID, static_cast<id_t>(program.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0
-            || info.si_pid != 0)
-            return -1;
-        const timespec pause{0, 1000000};
-        nanosleep(&pause, nullptr);
+        pause_a_millisecond();
+    }
+}
+
+bool feed_piece(const live_program& program, const std::string& piece)
+{
+    // A write of at most PIPE_BUF bytes reaches the pipe whole, so the read
+    // that takes any of it takes all of it; once the pipe is empty that read
+    // is done, and the next piece can only reach a later one.
+    if (piece.size() > PIPE_BUF || !feed_all(program.input, piece.data(), piece.size()))
+        return false;
+    for (;;) {
+        int unread = 0;
+        if (ioctl(program.input, FIONREAD, &unread) != 0)
+            return false;
+        if (unread == 0)
+            return true;
+        if (has_ended(program))
+            return false;
+        pause_a_millisecond();
     }
 }
 

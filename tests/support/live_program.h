@@ -27,6 +27,11 @@ void start_program(live_program& program, const std::vector<std::string>& args, 
 /// Opens a FIFO for writing once the program has opened it for reading; -1 if the program ended first.
 int open_fifo_for(const live_program& program, const std::string& fifo);
 
+/// Writes a piece of at most PIPE_BUF bytes to the program's standard input pipe in one write, then
+/// waits until the pipe is empty: the program's read has taken the piece, and nothing after it. False if
+/// the program ended first.
+bool feed_piece(const live_program& program, const std::string& piece);
+
 /// The program's peak resident memory so far, in KiB (VmHWM); -1 when it can't be read.
 long peak_memory_kib(const live_program& program);
 
