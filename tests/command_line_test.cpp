@@ -138,13 +138,27 @@ void PrintTo(const script_name& c, std::ostream* os)
 
 class ScriptName : public testing::TestWithParam<script_name> {};
 
+// Runs the program with arguments given as UTF-8 text.
+run_result run_with_text(const std::vector<std::string>& args)
+{
+    run_options options;
+    options.text_arguments = true;
+    return run_program(args, options);
+}
+
+// The program, given the name path as text, can't open it and writes it back whole.
+void expect_refused_by_name(const std::string& path)
+{
+    run_result r = run_with_text({path});
+    EXPECT_EQ(r.err, path + ": can't open file\r\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 1);
+}
+
 TEST_P(ScriptName, FileOfThatNameIsListed)
 {
     temp_dir dir;
-    std::string path = dir.add(GetParam().file, "beta alpha beta");
-    run_options options;
-    options.text_arguments = true;
-    run_result r = run_program({"-q", path}, options);
+    run_result r = run_with_text({"-q", dir.add(GetParam().file, "beta alpha beta")});
     EXPECT_EQ(r.out, "alpha\r\nbeta\r\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
@@ -153,13 +167,7 @@ TEST_P(ScriptName, FileOfThatNameIsListed)
 TEST_P(ScriptName, NameThatCantBeOpenedIsWrittenBackWhole)
 {
     temp_dir dir;
-    std::string path = dir.path + "/" + GetParam().file;
-    run_options options;
-    options.text_arguments = true;
-    run_result r = run_program({path}, options);
-    EXPECT_EQ(r.err, path + ": can't open file\r\n");
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.status, 1);
+    expect_refused_by_name(dir.path + "/" + GetParam().file);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptName, testing::ValuesIn(SCRIPT_NAMES),
@@ -171,13 +179,7 @@ TEST(CommandLine, NameIsNotTakenForItsLookAlikeInTheCodePage)
 {
     temp_dir dir;
     dir.add("A.txt", "another file");
-    std::string path = dir.path + "/\u0100.txt";
-    run_options options;
-    options.text_arguments = true;
-    run_result r = run_program({path}, options);
-    EXPECT_EQ(r.err, path + ": can't open file\r\n");
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.status, 1);
+    expect_refused_by_name(dir.path + "/\u0100.txt");
 }
 
 } // namespace
