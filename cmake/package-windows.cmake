@@ -8,25 +8,23 @@ set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_COMPONENTS_ALL zip)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 
-# Writes OUT in the build directory from the source file IN, through windows-text.cmake.
-function(quillorn_zip_text in out)
-  add_custom_command(OUTPUT ${out}
-    COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/${in} -DOUT=${out} ${ARGN}
-            -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/windows-text.cmake
-    DEPENDS ${in} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/windows-text.cmake
-    VERBATIM)
-endfunction()
+# The README for Windows users and the licence, in CR LF; configure_file makes
+# them again whenever their sources change.
+configure_file(doc/windows/README.txt README.txt @ONLY NEWLINE_STYLE CRLF)
+configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
 
-quillorn_zip_text(README.md README.txt)
-quillorn_zip_text(LICENSE LICENSE.txt)
 find_program(QUILLORN_MANDOC mandoc)
 if(QUILLORN_MANDOC)
-  quillorn_zip_text(doc/quillorn.1 quillorn.html -DMANDOC=${QUILLORN_MANDOC})
-  add_custom_target(quillorn_zip_text ALL DEPENDS README.txt LICENSE.txt quillorn.html)
+  set(manual_script ${CMAKE_CURRENT_LIST_DIR}/windows-manual.cmake)
+  add_custom_command(OUTPUT quillorn.html
+    COMMAND ${CMAKE_COMMAND} -DMANDOC=${QUILLORN_MANDOC} -DIN=${PROJECT_SOURCE_DIR}/doc/quillorn.1
+            -DSTYLE=${PROJECT_SOURCE_DIR}/doc/windows/manual.css -DOUT=quillorn.html -P ${manual_script}
+    DEPENDS doc/quillorn.1 doc/windows/manual.css ${manual_script}
+    VERBATIM)
+  add_custom_target(quillorn_manual_html ALL DEPENDS quillorn.html)
 else()
   # The program still builds; making the zip then fails on the missing page.
   message(STATUS "mandoc not found (package mandoc): no quillorn.html, so no zip")
-  add_custom_target(quillorn_zip_text ALL DEPENDS README.txt LICENSE.txt)
 endif()
 
 install(TARGETS quillorn RUNTIME DESTINATION . COMPONENT zip EXCLUDE_FROM_ALL)

@@ -42,27 +42,38 @@ for file in quillorn.exe "${zip##*/}"; do
 done
 echo "windows package: quillorn.exe and ${zip##*/} are the same bytes in both checkouts"
 
+cache() { sed -n "s/^$1:STATIC=//p" "$build/CMakeCache.txt"; }
+version=$(cache CMAKE_PROJECT_VERSION)
+description=$(cache CMAKE_PROJECT_DESCRIPTION)
+
 # The program and its three texts at the root, nothing else; each text is its
-# source file (the page as mandoc renders it) with every line ending in CR LF.
+# source with every line ending in CR LF: the Windows users' README with the
+# version in it, the licence, and the page as mandoc renders it with the
+# stylesheet put in after mandoc's own.
 unzip -Z1 "$zip" >"$scratch/list"
 printf '%s\n' LICENSE.txt README.txt quillorn.exe quillorn.html | diff -u - "$scratch/list" ||
     fail "the zip holds other files than quillorn.exe, quillorn.html, README.txt and LICENSE.txt"
 unpacked=$scratch/unpacked
 unzip -q -d "$unpacked" "$zip"
 crlf() { tr -d '\r' | sed 's/$/\r/'; }
-crlf <"$first/README.md" | cmp - "$unpacked/README.txt" || fail "README.txt is not README.md in CR LF"
+sed "s/@PROJECT_VERSION@/$version/g" "$first/doc/windows/README.txt" | crlf | cmp - "$unpacked/README.txt" ||
+    fail "README.txt is not doc/windows/README.txt with version $version in CR LF"
 crlf <"$first/LICENSE" | cmp - "$unpacked/LICENSE.txt" || fail "LICENSE.txt is not LICENSE in CR LF"
-mandoc -T html "$first/doc/quillorn.1" | crlf | cmp - "$unpacked/quillorn.html" ||
-    fail "quillorn.html is not doc/quillorn.1 through mandoc -T html in CR LF"
+mandoc -T html "$first/doc/quillorn.1" |
+    awk -v style="$first/doc/windows/manual.css" '
+        $0 == "</head>" { print "<style>"; while ((getline line <style) > 0) print line; print "</style>" }
+        { print }' | crlf | cmp - "$unpacked/quillorn.html" ||
+    fail "quillorn.html is not doc/quillorn.1 through mandoc -T html with doc/windows/manual.css, in CR LF"
+# The README speaks of the zip's files by the names they have there.
+while read -r file; do
+    grep -qF "$file" "$unpacked/README.txt" || fail "README.txt does not name $file"
+done <"$scratch/list"
 
 # Both programs, the built one and the stripped one in the zip, are stamped with
 # the last commit's time, need no DLL beyond those every Windows has, and carry
 # the version resource, with the project's version (the one the banner prints).
 epoch=$(git -C "$first" log -1 --format=%ct)
 stamp=$(TZ=UTC0 LC_ALL=C date -d "@$epoch" '+%a %b %e %H:%M:%S %Y')
-cache() { sed -n "s/^$1:STATIC=//p" "$build/CMakeCache.txt"; }
-version=$(cache CMAKE_PROJECT_VERSION)
-description=$(cache CMAKE_PROJECT_DESCRIPTION)
 [ "${zip##*/}" = "quillorn-$version-win64.zip" ] || fail "the zip is ${zip##*/}, the version $version"
 numbers="${version%%.*}, $((10#${version#*.})), 0, 0"
 copyright=$(grep -m 1 '^Copyright' "$first/LICENSE")
