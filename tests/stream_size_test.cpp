@@ -267,4 +267,35 @@ TEST(StreamSize, StandardInputThatCantBeReadIsAFailedRead)
     }
 }
 
+TEST(StreamSize, FileOperandIsReadWithStandardInputClosed)
+{
+    if (runs_through_emulator())
+        GTEST_SKIP() << "a closed descriptor as standard input is POSIX";
+    // The file is opened on descriptor 0, the lowest one free; that is a file
+    // like any other, and its name must not be refused for it.
+    temp_file file("beta alpha\r\nBeta");
+    struct closed_case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string out;
+        std::string err;
+        int status;
+    };
+    const closed_case cases[] = {
+        {"a file", {file.path}, "alpha\r\nBeta\r\n", "Reading, sorting 3 words, writing, done.\r\n", 0},
+        {"a file, quietly", {"-q", file.path}, "alpha\r\nBeta\r\n", "", 0},
+        {"a directory, opened and refused", {"/"}, "", "/: can't open file\r\n", 1},
+        {"no such file", {"/nonexistent/words"}, "", "/nonexistent/words: can't open file\r\n", 1},
+    };
+    for (const closed_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        live_program program;
+        start_program(program, c.args, false, nullptr);
+        run_result r = finish_program(program);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.status, c.status);
+    }
+}
+
 } // namespace
