@@ -9,7 +9,9 @@
 
 #include <climits>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -73,6 +75,47 @@ TEST(Stream, MissingFileOrDirectoryGivesNoStream)
 {
     EXPECT_EQ(open_read("/nonexistent/quillorn"), nullptr);
     EXPECT_EQ(open_read("/"), nullptr);
+}
+
+TEST(Stream, FileOnAStandardDescriptorIsClosedOnceByItsOwnStream)
+{
+    // Started with a standard descriptor closed, the process opens its file
+    // there. Once the file's stream has closed it, the descriptor may be
+    // another file's; the exit, which closes every stream, must leave that one
+    // open, and the standard stream that had no descriptor fails as on a
+    // closed one.
+    temp_file file("words");
+    temp_file other("");
+    for (int fd : {0, 1, 2}) {
+        SCOPED_TRACE("descriptor " + std::to_string(fd));
+        // The test's own standard descriptors are put back before anything is checked.
+        int saved[3];
+        for (int k = 0; k < 3; ++k)
+            saved[k] = dup(k);
+        close(fd);
+        restart_streams();
+        stream* in = open_read(file.path.c_str());
+        const int handle = in != nullptr ? in->handle : -1;
+        const std::string got = in != nullptr ? read_all(in) : "";
+        close_stream(in);
+        stream* const standard[] = {std_in, std_out, std_err};
+        const int reused = open(other.path.c_str(), O_RDONLY);
+        close_all_streams();
+        const bool reused_open = fcntl(reused, F_GETFD) != -1;
+        close(reused);
+        for (int k = 0; k < 3; ++k) {
+            dup2(saved[k], k);
+            close(saved[k]);
+        }
+        const bool standard_failed = stream_failed(standard[fd]);
+        restart_streams();
+
+        EXPECT_EQ(handle, fd);
+        EXPECT_EQ(got, "words");
+        EXPECT_EQ(reused, fd);
+        EXPECT_TRUE(reused_open) << "the exit closed a descriptor its stream did not own";
+        EXPECT_TRUE(standard_failed);
+    }
 }
 
 TEST(Stream, EveryLineFeedIsWrittenAsCrLf)

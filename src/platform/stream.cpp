@@ -227,6 +227,21 @@ std::uint64_t copy_word_lines(stream* s, const char* const* words, std::uint64_t
     return which;
 }
 
+// The system gives out the lowest handle free, so a file opened on a standard
+// stream's handle means that the stream had none: the process started with it
+// closed. The handle is the file's now, and closed with it; the standard
+// stream must not close it a second time, nor read or write through it, and
+// fails as it would have failed on a closed handle.
+void disown_standard_handle(int handle)
+{
+    for (stream* s = streams; s < streams + 3; ++s) {
+        if (s->open && s->handle == handle) {
+            s->open = false;
+            s->failed = true;
+        }
+    }
+}
+
 } // namespace
 
 stream* const std_in = &streams[0];
@@ -241,6 +256,7 @@ stream* open_read(const char* name)
         int handle = os_open_read(name);
         if (handle < 0)
             return nullptr;
+        disown_standard_handle(handle);
         init_slot(s, handle, true);
         return s;
     }
