@@ -3,7 +3,7 @@
 #include "../platform/stream.h"
 #include "../wordlist/wordlist.h"
 
-#include <cstdint>
+#include <stdint.h>
 
 // The version is CMake's project version, defined for every target that compiles this file.
 #ifndef QUILLORN_VERSION
@@ -54,7 +54,7 @@ int main(int argc, char** argv)
 {
     check_arg_count(argc);
 
-    std::int16_t quiet = 0;
+    int16_t quiet = 0;
     // A process started with no argument 0 at all has nothing to step past.
     char** arg = argc > 0 ? argv + 1 : argv;
     // Only the second character of an option counts: -quiet is -q, and "-" alone is refused.
@@ -73,7 +73,7 @@ int main(int argc, char** argv)
         put_string(std_err, "Reading");
     word_table slots;
     group_ends ends;
-    std::uint16_t count = read_words(input, slots);
+    uint16_t count = read_words(input, slots);
     if (count != 0) {
         if (!quiet)
             put_formatted(std_err, ", sorting %u words", count);

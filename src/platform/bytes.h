@@ -2,26 +2,26 @@
 #ifndef QUILLORN_PLATFORM_BYTES_H
 #define QUILLORN_PLATFORM_BYTES_H
 
-#include <cstddef>
-#include <cstring>
+#include <stddef.h>
+#include <string.h>
 
 /// Copies size bytes, at most 32 (a word and its NUL, or a line of one), by two
 /// copies of a fixed size that overlap.
-inline void copy_short(void* to, const void* from, std::size_t size)
+inline void copy_short(void* to, const void* from, size_t size)
 {
     auto* t = static_cast<unsigned char*>(to);
     const auto* f = static_cast<const unsigned char*>(from);
     if (size >= 16) {
-        std::memcpy(t, f, 16);
-        std::memcpy(t + size - 16, f + size - 16, 16);
+        memcpy(t, f, 16);
+        memcpy(t + size - 16, f + size - 16, 16);
     } else if (size >= 8) {
-        std::memcpy(t, f, 8);
-        std::memcpy(t + size - 8, f + size - 8, 8);
+        memcpy(t, f, 8);
+        memcpy(t + size - 8, f + size - 8, 8);
     } else if (size >= 4) {
-        std::memcpy(t, f, 4);
-        std::memcpy(t + size - 4, f + size - 4, 4);
+        memcpy(t, f, 4);
+        memcpy(t + size - 4, f + size - 4, 4);
     } else if (size >= 2) {
-        std::memcpy(t, f, 2);
+        memcpy(t, f, 2);
         t[size - 1] = f[size - 1];
     } else if (size == 1) {
         t[0] = f[0];

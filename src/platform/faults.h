@@ -3,7 +3,7 @@
 #ifndef QUILLORN_PLATFORM_FAULTS_H
 #define QUILLORN_PLATFORM_FAULTS_H
 
-#include <cstddef>
+#include <stddef.h>
 
 /// Refuses heap requests first to last, counting from 1 (0 and 0 refuse none).
 void fail_heap(unsigned long first, unsigned long last);
@@ -15,13 +15,13 @@ void limit_heap(unsigned long limit);
 void fail_read_after(unsigned long bytes);
 
 /// Makes every read of an input deliver at most this many bytes (0: as many as asked).
-void shorten_reads(std::size_t bytes);
+void shorten_reads(size_t bytes);
 
 /// Fails the Nth write of standard output's bytes (counting from 1) and every one after it.
 void fail_output_from(unsigned long write);
 
 /// Makes every write of an output stream take at most this many bytes (0: as many as asked).
-void shorten_writes(std::size_t bytes);
+void shorten_writes(size_t bytes);
 
 /// What a harness calls instead of ending the process; it must not return.
 using exit_catcher = void (*)(int status);

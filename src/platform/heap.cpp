@@ -3,8 +3,8 @@
 
 #include "faults.h"
 
-#include <cstdlib>
-#include <cstring>
+#include <stdlib.h>
+#include <string.h>
 
 // A sanitized build poisons what no block covers, so that AddressSanitizer
 // sees the end of every block although blocks share a chunk.
@@ -22,17 +22,17 @@
 
 namespace {
 
-constexpr std::size_t CHUNK_SIZE = 16384;
+constexpr size_t CHUNK_SIZE = 16384;
 // A request this large that doesn't fit the current chunk gets one of its own.
-constexpr std::size_t OWN_CHUNK_FROM = CHUNK_SIZE / 4;
+constexpr size_t OWN_CHUNK_FROM = CHUNK_SIZE / 4;
 
 // Every chunk starts with a link to the chunk made before it; only a harness
 // that runs the program many times in one process follows the links.
 struct chunk_link {
     chunk_link* previous;
-    std::size_t size; // usable bytes after the link
+    size_t size; // usable bytes after the link
 };
-constexpr std::size_t LINK_SIZE = sizeof(chunk_link);
+constexpr size_t LINK_SIZE = sizeof(chunk_link);
 
 chunk_link* last_chunk = nullptr;
 unsigned char* chunk_next = nullptr;
@@ -40,13 +40,13 @@ unsigned char* chunk_end = nullptr;
 // The room that heap_alloc may carve from without a further test: what is
 // left of the chunk, or 0 while a fault is armed, so that every request then
 // takes the path that counts it.
-std::size_t fast_left = 0;
+size_t fast_left = 0;
 
 unsigned long requests = 0;
 unsigned long refuse_first = 0;
 unsigned long refuse_last = 0;
-std::size_t byte_limit = 0;
-std::size_t bytes_granted = 0;
+size_t byte_limit = 0;
+size_t bytes_granted = 0;
 
 bool armed()
 {
@@ -55,10 +55,10 @@ bool armed()
 
 void update_fast_left()
 {
-    fast_left = armed() ? 0 : static_cast<std::size_t>(chunk_end - chunk_next);
+    fast_left = armed() ? 0 : static_cast<size_t>(chunk_end - chunk_next);
 }
 
-bool refused(std::size_t size)
+bool refused(size_t size)
 {
     ++requests;
     if (refuse_first != 0 && requests >= refuse_first && requests <= refuse_last)
@@ -67,9 +67,9 @@ bool refused(std::size_t size)
 }
 
 // A chunk of size usable bytes after its link, or null.
-unsigned char* new_chunk(std::size_t size)
+unsigned char* new_chunk(size_t size)
 {
-    void* memory = std::malloc(LINK_SIZE + size);
+    void* memory = malloc(LINK_SIZE + size);
     if (memory == nullptr)
         return nullptr;
     chunk_link* link = static_cast<chunk_link*>(memory);
@@ -87,26 +87,26 @@ void clear_past(unsigned char*)
 
 // The bytes a block uses in its chunk: whole 8-byte granules, at least one
 // byte past the block's end left poisoned.
-std::size_t carved_size(std::size_t size)
+size_t carved_size(size_t size)
 {
-    return (size + 8) & ~std::size_t{7};
+    return (size + 8) & ~size_t{7};
 }
 #else
 // The bytes past a new block may be read, and are given a value: what is read
 // must be defined, though it means nothing.
 void clear_past(unsigned char* end)
 {
-    std::memset(end, 0, HEAP_READ_PAST);
+    memset(end, 0, HEAP_READ_PAST);
 }
 
-std::size_t carved_size(std::size_t size)
+size_t carved_size(size_t size)
 {
     return size;
 }
 #endif
 
 // Takes the next carved bytes of the current chunk, which has room for them.
-void* take(std::size_t size, std::size_t carved)
+void* take(size_t size, size_t carved)
 {
     void* block = chunk_next;
 #ifdef QUILLORN_POISON_SLACK
@@ -125,10 +125,10 @@ void* take(std::size_t size, std::size_t carved)
 // A block carved from the current chunk, or from a new one when it has too
 // little room left; a large block that doesn't fit gets a chunk of its own
 // rather than wasting the rest of one.
-void* carve(std::size_t size)
+void* carve(size_t size)
 {
-    const std::size_t carved = carved_size(size);
-    if (carved > static_cast<std::size_t>(chunk_end - chunk_next)) {
+    const size_t carved = carved_size(size);
+    if (carved > static_cast<size_t>(chunk_end - chunk_next)) {
         if (size >= OWN_CHUNK_FROM)
             return new_chunk(size);
         // The chunk's last block may be read HEAP_READ_PAST bytes past its end as well.
@@ -136,7 +136,7 @@ void* carve(std::size_t size)
         if (chunk == nullptr)
             return nullptr;
 #ifdef QUILLORN_POISON_SLACK
-        std::memset(chunk, 0, CHUNK_SIZE + HEAP_READ_PAST);
+        memset(chunk, 0, CHUNK_SIZE + HEAP_READ_PAST);
         ASAN_POISON_MEMORY_REGION(chunk, CHUNK_SIZE + HEAP_READ_PAST);
 #endif
         chunk_next = chunk;
@@ -146,7 +146,7 @@ void* carve(std::size_t size)
 }
 
 // Every request that the fast path leaves: a new chunk, or an armed fault.
-void* counted_alloc(std::size_t size)
+void* counted_alloc(size_t size)
 {
     if (refused(size))
         return nullptr;
@@ -159,10 +159,10 @@ void* counted_alloc(std::size_t size)
 
 } // namespace
 
-void* heap_alloc(std::size_t size)
+void* heap_alloc(size_t size)
 {
     // The common case, a word that fits in the current chunk, is a bump of a pointer.
-    const std::size_t carved = carved_size(size);
+    const size_t carved = carved_size(size);
     if (carved <= fast_left) {
         fast_left -= carved;
         return take(size, carved);
@@ -181,9 +181,9 @@ unsigned char* heap_room()
     return chunk_next;
 }
 
-void* heap_take(std::size_t size)
+void* heap_take(size_t size)
 {
-    const std::size_t carved = carved_size(size);
+    const size_t carved = carved_size(size);
     fast_left -= carved;
     return take(size, carved);
 }
@@ -210,7 +210,7 @@ void release_heap()
 #ifdef QUILLORN_POISON_SLACK
         ASAN_UNPOISON_MEMORY_REGION(last_chunk, LINK_SIZE + last_chunk->size);
 #endif
-        std::free(last_chunk);
+        free(last_chunk);
         last_chunk = previous;
     }
     chunk_next = nullptr;

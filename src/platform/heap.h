@@ -2,20 +2,20 @@
 #ifndef QUILLORN_PLATFORM_HEAP_H
 #define QUILLORN_PLATFORM_HEAP_H
 
-#include <cstddef>
+#include <stddef.h>
 
 /// A block of at most this many bytes is followed by as many of the heap's own bytes, which may be read
 /// though they mean nothing: a word can be read 16 or 32 bytes at a time.
-constexpr std::size_t HEAP_READ_PAST = 32;
+constexpr size_t HEAP_READ_PAST = 32;
 
 /// A block of size bytes, byte-aligned (it holds text); null when the heap is exhausted.
-void* heap_alloc(std::size_t size);
+void* heap_alloc(size_t size);
 
 /// Room to write up to HEAP_READ_PAST bytes where the next block will start, so that a block
 /// can be filled before its size is known; null when the heap can't offer it at once.
 unsigned char* heap_room();
 
 /// Makes the first size bytes (1 to HEAP_READ_PAST) of what heap_room gave a block, as heap_alloc would.
-void* heap_take(std::size_t size);
+void* heap_take(size_t size);
 
 #endif

@@ -2,7 +2,7 @@
 #ifndef QUILLORN_PLATFORM_OS_H
 #define QUILLORN_PLATFORM_OS_H
 
-#include <cstddef>
+#include <stddef.h>
 
 /// Handles of the three standard streams.
 constexpr int OS_STDIN = 0;
@@ -14,10 +14,10 @@ constexpr int OS_STDERR = 2;
 int os_open_read(const char* name);
 
 /// Reads up to size bytes: the count read, 0 at end of input, -1 on a failed read.
-long os_read(int handle, void* buffer, std::size_t size);
+long os_read(int handle, void* buffer, size_t size);
 
 /// Writes up to size bytes: the count written (at least 1), or -1 on a failed write.
-long os_write(int handle, const void* buffer, std::size_t size);
+long os_write(int handle, const void* buffer, size_t size);
 
 /// Lets a pipe that is read hold more, so that its writer seldom waits for a read; other handles are left as
 /// they are.

@@ -1,7 +1,7 @@
 // The operating system layer on POSIX: file descriptors and the raw system calls.
 #include "os.h"
 
-#include <cerrno>
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,7 +27,7 @@ int os_open_read(const char* name)
     return fd;
 }
 
-long os_read(int handle, void* buffer, std::size_t size)
+long os_read(int handle, void* buffer, size_t size)
 {
     ssize_t n;
     do
@@ -36,7 +36,7 @@ long os_read(int handle, void* buffer, std::size_t size)
     return n < 0 ? -1 : static_cast<long>(n);
 }
 
-long os_write(int handle, const void* buffer, std::size_t size)
+long os_write(int handle, const void* buffer, size_t size)
 {
     ssize_t n;
     do

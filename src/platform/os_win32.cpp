@@ -1,8 +1,8 @@
 // The operating system layer on Windows: the wide start-up, and C runtime file descriptors kept untranslated.
 #include "os.h"
 
-#include <climits>
-#include <cstdlib>
+#include <limits.h>
+#include <stdlib.h>
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -63,11 +63,11 @@ int narrow_size(const wchar_t* wide)
 // far more memory than this before; a refusal here ends the run at once.
 char** narrow_vector(int argc, wchar_t** wide)
 {
-    std::size_t vector_size = (static_cast<std::size_t>(argc) + 1) * sizeof(char*);
-    std::size_t size = vector_size;
+    size_t vector_size = (static_cast<size_t>(argc) + 1) * sizeof(char*);
+    size_t size = vector_size;
     for (int i = 0; i < argc; ++i)
-        size += static_cast<std::size_t>(narrow_size(wide[i]));
-    auto** vector = static_cast<char**>(std::malloc(size));
+        size += static_cast<size_t>(narrow_size(wide[i]));
+    auto** vector = static_cast<char**>(malloc(size));
     if (vector == nullptr) {
         const char message[] = "can't allocate memory\r\n";
         os_write(OS_STDERR, message, sizeof message - 1);
@@ -129,7 +129,7 @@ int os_open_read(const char* name)
     return fd;
 }
 
-long os_read(int handle, void* buffer, std::size_t size)
+long os_read(int handle, void* buffer, size_t size)
 {
     unsigned int want = size > INT_MAX ? INT_MAX : static_cast<unsigned int>(size);
     int n = _read(handle, buffer, want);
@@ -147,7 +147,7 @@ long os_read(int handle, void* buffer, std::size_t size)
     return n;
 }
 
-long os_write(int handle, const void* buffer, std::size_t size)
+long os_write(int handle, const void* buffer, size_t size)
 {
     unsigned int chunk = size > INT_MAX ? INT_MAX : static_cast<unsigned int>(size);
     int n = _write(handle, buffer, chunk);

@@ -1,7 +1,8 @@
 // The letter scans with SSE2, which every x86-64 processor has: 16 bytes tested at a time.
 #include "scan.h"
 
-#include <bit>
+#include "bits.h"
+
 #include <emmintrin.h>
 
 namespace {
@@ -45,7 +46,7 @@ __m128i least_distance(const unsigned char* p)
 
 unsigned first_bit(unsigned bits)
 {
-    return static_cast<unsigned>(std::countr_zero(bits));
+    return count_low_zeros32(bits);
 }
 
 void store16(unsigned char* p, __m128i v)
@@ -66,9 +67,9 @@ READS_PAST_WORDS __m128i load16_past(const unsigned char* p)
 
 } // namespace
 
-std::size_t count_separators(const unsigned char* p, std::size_t n)
+size_t count_separators(const unsigned char* p, size_t n)
 {
-    std::size_t i = 0;
+    size_t i = 0;
     // Between the words of a text there are a few separators: the first block
     // mostly ends the scan. Beyond it a long stretch of separators is passed
     // 128 bytes a step, where the least distance of eight blocks tells whether
@@ -94,24 +95,24 @@ std::size_t count_separators(const unsigned char* p, std::size_t n)
     return i;
 }
 
-std::uint64_t letter_mask(const unsigned char* p)
+uint64_t letter_mask(const unsigned char* p)
 {
-    const std::uint64_t low = letter_bits(p) | letter_bits(p + 16) << 16;
-    const std::uint64_t high = letter_bits(p + 32) | letter_bits(p + 48) << 16;
+    const uint64_t low = letter_bits(p) | letter_bits(p + 16) << 16;
+    const uint64_t high = letter_bits(p + 32) | letter_bits(p + 48) << 16;
     return low | high << 32;
 }
 
-std::size_t copy_word_run(const unsigned char* p, unsigned char* out)
+size_t copy_word_run(const unsigned char* p, unsigned char* out)
 {
     const __m128i low = load16(p);
     const __m128i high = load16(p + 16);
     store16(out, low);
     store16(out + 16, high);
     const unsigned letters = letter_bits(p) | letter_bits(p + 16) << 16;
-    return static_cast<std::size_t>(std::countr_one(letters));
+    return count_low_zeros32(~letters);
 }
 
-READS_PAST_WORDS std::size_t shared_length(const char* a, const char* b)
+READS_PAST_WORDS size_t shared_length(const char* a, const char* b)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(a);
     const auto* q = reinterpret_cast<const unsigned char*>(b);
@@ -120,7 +121,7 @@ READS_PAST_WORDS std::size_t shared_length(const char* a, const char* b)
     // the scan as well, so that no byte is read a block past either: a byte
     // that is not a letter may differ from the NUL in the case bit alone.
     const __m128i case_bit_clear = _mm_set1_epi8(static_cast<char>(~0x20));
-    for (std::size_t i = 0;; i += 16) {
+    for (size_t i = 0;; i += 16) {
         const __m128i x = load16_past(p + i);
         const __m128i y = load16_past(q + i);
         const __m128i same
@@ -131,7 +132,7 @@ READS_PAST_WORDS std::size_t shared_length(const char* a, const char* b)
     }
 }
 
-READS_PAST_WORDS std::uint64_t letters_key(const char* word)
+READS_PAST_WORDS uint64_t letters_key(const char* word)
 {
     const __m128i v = load16_past(reinterpret_cast<const unsigned char*>(word));
     // The bytes before the NUL, eight at most, are kept: the length is at
@@ -139,24 +140,24 @@ READS_PAST_WORDS std::uint64_t letters_key(const char* word)
     // too. The shift is taken in two halves, so that at a length of 8 it
     // shifts the 1 out, with no branch.
     const unsigned length = first_bit(nul_bits(v) | 0x100u) & 15u;
-    const std::uint64_t kept = (std::uint64_t{1} << (4 * length) << (4 * length)) - 1;
-    const auto letters = static_cast<std::uint64_t>(_mm_cvtsi128_si64(v)) | 0x2020202020202020u;
+    const uint64_t kept = (uint64_t{1} << (4 * length) << (4 * length)) - 1;
+    const auto letters = static_cast<uint64_t>(_mm_cvtsi128_si64(v)) | 0x2020202020202020u;
     return __builtin_bswap64(letters & kept);
 }
 
-READS_PAST_WORDS std::size_t copy_stored(const char* word, unsigned char* out)
+READS_PAST_WORDS size_t copy_stored(const char* word, unsigned char* out)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(word);
     const __m128i low = load16_past(p);
     const __m128i high = load16_past(p + 16);
     store16(out, low);
     store16(out + 16, high);
-    return static_cast<std::size_t>(std::countr_zero(nul_bits(low) | nul_bits(high) << 16));
+    return count_low_zeros32(nul_bits(low) | nul_bits(high) << 16);
 }
 
-std::size_t copy_letters(const unsigned char* p, std::size_t n, char* out)
+size_t copy_letters(const unsigned char* p, size_t n, char* out)
 {
-    std::size_t i = 0;
+    size_t i = 0;
     for (; n - i >= 16; i += 16) {
         const __m128i v = load16(p + i);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);

@@ -4,10 +4,10 @@
 namespace {
 
 // Runs this short are finished by insertion sort.
-constexpr std::size_t SHORT_RUN = 12;
+constexpr size_t SHORT_RUN = 12;
 
 // Runs this long take their pivot from nine elements rather than three.
-constexpr std::size_t NINTHER_FROM = 128;
+constexpr size_t NINTHER_FROM = 128;
 
 // The elements as the algorithm sees them: compared and swapped by index.
 // Both kinds make the same calls of compare in the same order, so an array
@@ -16,26 +16,26 @@ constexpr std::size_t NINTHER_FROM = 128;
 // Elements of any size, swapped byte by byte.
 struct byte_elements {
     unsigned char* base;
-    std::size_t size;
+    size_t size;
     compare_fn compare;
 
-    std::int16_t compare_with(std::size_t i, std::size_t j) const
+    int16_t compare_with(size_t i, size_t j) const
     {
         return compare(base + i * size, base + j * size);
     }
 
-    void swap(std::size_t i, std::size_t j) const
+    void swap(size_t i, size_t j) const
     {
         unsigned char* x = base + i * size;
         unsigned char* y = base + j * size;
-        for (std::size_t b = 0; b < size; ++b) {
+        for (size_t b = 0; b < size; ++b) {
             unsigned char t = x[b];
             x[b] = y[b];
             y[b] = t;
         }
     }
 
-    byte_elements from(std::size_t i) const
+    byte_elements from(size_t i) const
     {
         return {base + i * size, size, compare};
     }
@@ -46,40 +46,40 @@ struct pointer_elements {
     void** base;
     compare_fn compare;
 
-    std::int16_t compare_with(std::size_t i, std::size_t j) const
+    int16_t compare_with(size_t i, size_t j) const
     {
         return compare(base + i, base + j);
     }
 
-    void swap(std::size_t i, std::size_t j) const
+    void swap(size_t i, size_t j) const
     {
         void* t = base[i];
         base[i] = base[j];
         base[j] = t;
     }
 
-    pointer_elements from(std::size_t i) const
+    pointer_elements from(size_t i) const
     {
         return {base + i, compare};
     }
 };
 
-template <class E> bool less(E e, std::size_t i, std::size_t j)
+template <class E> bool less(E e, size_t i, size_t j)
 {
     return e.compare_with(i, j) < 0;
 }
 
-template <class E> void insertion_sort(E e, std::size_t n)
+template <class E> void insertion_sort(E e, size_t n)
 {
-    for (std::size_t p = 1; p < n; ++p)
-        for (std::size_t q = p; q > 0 && less(e, q, q - 1); --q)
+    for (size_t p = 1; p < n; ++p)
+        for (size_t q = p; q > 0 && less(e, q, q - 1); --q)
             e.swap(q, q - 1);
 }
 
-template <class E> void sift_down(E e, std::size_t root, std::size_t n)
+template <class E> void sift_down(E e, size_t root, size_t n)
 {
     for (;;) {
-        std::size_t child = 2 * root + 1;
+        size_t child = 2 * root + 1;
         if (child >= n)
             return;
         if (child + 1 < n && less(e, child, child + 1))
@@ -91,18 +91,18 @@ template <class E> void sift_down(E e, std::size_t root, std::size_t n)
     }
 }
 
-template <class E> void heap_sort(E e, std::size_t n)
+template <class E> void heap_sort(E e, size_t n)
 {
-    for (std::size_t i = n / 2; i-- > 0;)
+    for (size_t i = n / 2; i-- > 0;)
         sift_down(e, i, n);
-    for (std::size_t i = n; i-- > 1;) {
+    for (size_t i = n; i-- > 1;) {
         e.swap(0, i);
         sift_down(e, 0, i);
     }
 }
 
 // Puts the median of elements x, y and z at x.
-template <class E> void median_of_three(E e, std::size_t x, std::size_t y, std::size_t z)
+template <class E> void median_of_three(E e, size_t x, size_t y, size_t z)
 {
     if (less(e, y, x))
         e.swap(y, x);
@@ -118,12 +118,12 @@ template <class E> void median_of_three(E e, std::size_t x, std::size_t y, std::
 // elements. In a long run each of the three is first made the median of three
 // elements an eighth of the run apart; the better pivot saves more
 // comparisons than it costs.
-template <class E> void pivot_to_front(E e, std::size_t n)
+template <class E> void pivot_to_front(E e, size_t n)
 {
-    const std::size_t mid = n / 2;
-    const std::size_t last = n - 1;
+    const size_t mid = n / 2;
+    const size_t last = n - 1;
     if (n >= NINTHER_FROM) {
-        const std::size_t step = n / 8;
+        const size_t step = n / 8;
         median_of_three(e, 0, step, 2 * step);
         median_of_three(e, mid - step, mid, mid + step);
         e.swap(mid, mid - step);
@@ -134,12 +134,12 @@ template <class E> void pivot_to_front(E e, std::size_t n)
 }
 
 struct split {
-    std::size_t lo;
-    std::size_t hi;
+    size_t lo;
+    size_t hi;
 };
 
 // a when flag is 0, b when it is 1, chosen by arithmetic rather than by a branch.
-constexpr std::size_t pick(std::size_t a, std::size_t b, std::size_t flag)
+constexpr size_t pick(size_t a, size_t b, size_t flag)
 {
     return a + ((b - a) & (0 - flag));
 }
@@ -151,14 +151,14 @@ constexpr std::size_t pick(std::size_t a, std::size_t b, std::size_t flag)
 // steers no branch: those outcomes are as good as random, and the processor
 // would guess half of them wrong. A text repeats its common words many times:
 // each group equal to a pivot is settled at once and takes no further part.
-template <class E> split partition(E e, std::size_t n)
+template <class E> split partition(E e, size_t n)
 {
-    std::size_t lo = 1;
-    std::size_t hi = 1;
-    for (std::size_t i = 1; i < n; ++i) {
-        const std::int16_t order = e.compare_with(i, 0);
-        const std::size_t before = order < 0;
-        const std::size_t not_after = order <= 0;
+    size_t lo = 1;
+    size_t hi = 1;
+    for (size_t i = 1; i < n; ++i) {
+        const int16_t order = e.compare_with(i, 0);
+        const size_t before = order < 0;
+        const size_t not_after = order <= 0;
         // Not after: element i changes places with the first after the pivot.
         e.swap(i, pick(i, hi, not_after));
         // Before: it moves on, past the equal run, to the end of the first run.
@@ -170,7 +170,7 @@ template <class E> split partition(E e, std::size_t n)
     return {lo - 1, hi};
 }
 
-template <class E> void intro_sort(E e, std::size_t n, int depth)
+template <class E> void intro_sort(E e, size_t n, int depth)
 {
     while (n > SHORT_RUN) {
         if (depth-- == 0) {
@@ -180,7 +180,7 @@ template <class E> void intro_sort(E e, std::size_t n, int depth)
         pivot_to_front(e, n);
         split s = partition(e, n);
         E right = e.from(s.hi);
-        std::size_t right_n = n - s.hi;
+        size_t right_n = n - s.hi;
         // Recurse into the smaller side so that the stack stays logarithmic.
         if (s.lo < right_n) {
             intro_sort(e, s.lo, depth);
@@ -196,15 +196,15 @@ template <class E> void intro_sort(E e, std::size_t n, int depth)
 
 } // namespace
 
-void sort_array(void* base, std::size_t count, std::size_t size, compare_fn compare)
+void sort_array(void* base, size_t count, size_t size, compare_fn compare)
 {
     if (count < 2 || size == 0)
         return;
     int depth = 0;
-    for (std::size_t n = count; n > 1; n >>= 1)
+    for (size_t n = count; n > 1; n >>= 1)
         depth += 2;
     // A table of pointers is sorted as such when it is laid out as one.
-    if (size == sizeof(void*) && reinterpret_cast<std::uintptr_t>(base) % alignof(void*) == 0)
+    if (size == sizeof(void*) && reinterpret_cast<uintptr_t>(base) % alignof(void*) == 0)
         intro_sort(pointer_elements{static_cast<void**>(base), compare}, count, depth);
     else
         intro_sort(byte_elements{static_cast<unsigned char*>(base), size, compare}, count, depth);

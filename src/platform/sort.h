@@ -2,13 +2,13 @@
 #ifndef QUILLORN_PLATFORM_SORT_H
 #define QUILLORN_PLATFORM_SORT_H
 
-#include <cstddef>
-#include <cstdint>
+#include <stddef.h>
+#include <stdint.h>
 
 /// Orders two elements given their addresses: only the sign of the result counts.
-using compare_fn = std::int16_t (*)(const void* a, const void* b);
+using compare_fn = int16_t (*)(const void* a, const void* b);
 
 /// Sorts count elements of size bytes in place, not stably: the same on every platform.
-void sort_array(void* base, std::size_t count, std::size_t size, compare_fn compare);
+void sort_array(void* base, size_t count, size_t size, compare_fn compare);
 
 #endif

@@ -1,22 +1,22 @@
 // Buffered streams over the OS layer, with the CR LF rule on every output stream.
 #include "stream.h"
 
+#include "bits.h"
 #include "bytes.h"
 #include "faults.h"
 #include "heap.h"
 #include "os.h"
 #include "scan.h"
 
-#include <bit>
-#include <climits>
-#include <cstring>
+#include <limits.h>
+#include <string.h>
 
 namespace {
 
 // Output buffers hold 1,024 bytes; input is read in larger pieces, since the
 // scan over a large input costs little more than the reads themselves.
-constexpr std::size_t OUTPUT_BUFFER_SIZE = 1024;
-constexpr std::size_t INPUT_BUFFER_SIZE = 65536;
+constexpr size_t OUTPUT_BUFFER_SIZE = 1024;
+constexpr size_t INPUT_BUFFER_SIZE = 65536;
 
 // The first reads of an input fill only the start of its buffer: every page of
 // the buffer that a read touches costs the process a page fault, which is
@@ -24,9 +24,9 @@ constexpr std::size_t INPUT_BUFFER_SIZE = 65536;
 // where the second page of 4 KiB after the buffer's start ends, so that it
 // touches two pages, not three. Once this much has been read the input is a
 // long one, and each read fills the whole buffer.
-constexpr std::size_t PAGE = 4096;
-constexpr std::size_t SHORT_READ = 2 * PAGE;
-constexpr std::size_t SHORT_READS_UNTIL = 262144;
+constexpr size_t PAGE = 4096;
+constexpr size_t SHORT_READ = 2 * PAGE;
+constexpr size_t SHORT_READS_UNTIL = 262144;
 
 // Slots 0 to 2 are the standard streams; the rest are free for named files.
 constexpr int MAX_STREAMS = 20;
@@ -43,10 +43,10 @@ stream streams[MAX_STREAMS] = {
 // One flag arms both seams of the reads: a run with neither tests it once a read.
 bool read_fault_armed = false;
 unsigned long read_bytes_left = ULONG_MAX;
-std::size_t read_most = 0;
+size_t read_most = 0;
 unsigned long output_fault_from = 0;
 unsigned long output_writes = 0;
-std::size_t write_most = 0;
+size_t write_most = 0;
 
 void init_slot(stream* s, int handle, bool reading)
 {
@@ -61,7 +61,7 @@ void choose_buffer(stream* s)
     // Standard input may be a pipe; a named file that is one was widened as it was opened.
     if (s == &streams[0])
         os_widen_pipe(s->handle);
-    std::size_t want = s->reading ? INPUT_BUFFER_SIZE : OUTPUT_BUFFER_SIZE;
+    size_t want = s->reading ? INPUT_BUFFER_SIZE : OUTPUT_BUFFER_SIZE;
     void* block = os_is_console(s->handle) ? nullptr : heap_alloc(want);
     if (block != nullptr) {
         s->buffer = static_cast<unsigned char*>(block);
@@ -74,9 +74,9 @@ void choose_buffer(stream* s)
 
 long counted_read(stream* s)
 {
-    std::size_t want = s->size;
+    size_t want = s->size;
     if (s->taken < SHORT_READS_UNTIL && want > SHORT_READ)
-        want = SHORT_READ - reinterpret_cast<std::uintptr_t>(s->buffer) % PAGE;
+        want = SHORT_READ - reinterpret_cast<uintptr_t>(s->buffer) % PAGE;
     if (read_fault_armed) {
         if (read_bytes_left == 0)
             return -1;
@@ -87,7 +87,7 @@ long counted_read(stream* s)
     }
     long n = os_read(s->handle, s->buffer, want);
     if (n > 0 && s->taken < SHORT_READS_UNTIL)
-        s->taken += static_cast<std::size_t>(n);
+        s->taken += static_cast<size_t>(n);
     if (read_fault_armed && n > 0)
         read_bytes_left -= static_cast<unsigned long>(n);
     return n;
@@ -100,7 +100,7 @@ bool write_refused(const stream* s)
 
 // Writes every byte, as many writes as it takes; the first failure puts the
 // stream in its error state, and all later output to it is dropped.
-void write_out(stream* s, const unsigned char* bytes, std::size_t count)
+void write_out(stream* s, const unsigned char* bytes, size_t count)
 {
     if (count == 0 || s->failed)
         return;
@@ -115,7 +115,7 @@ void write_out(stream* s, const unsigned char* bytes, std::size_t count)
             return;
         }
         bytes += n;
-        count -= static_cast<std::size_t>(n);
+        count -= static_cast<size_t>(n);
     }
 }
 
@@ -123,23 +123,23 @@ void write_out(stream* s, const unsigned char* bytes, std::size_t count)
 // unbuffered stream a block on the stack that the call writes before it returns.
 struct sink {
     unsigned char* buf;
-    std::size_t cap;
-    std::size_t pos;
+    size_t cap;
+    size_t pos;
 };
 
 // Copies count bytes into the sink, writing it out each time it is full and
 // more is to come; a sink left full is written by the next byte or the flush.
-void append(stream* s, sink& out, const char* bytes, std::size_t count)
+void append(stream* s, sink& out, const char* bytes, size_t count)
 {
     while (count > out.cap - out.pos) {
-        const std::size_t part = out.cap - out.pos;
-        std::memcpy(out.buf + out.pos, bytes, part);
+        const size_t part = out.cap - out.pos;
+        memcpy(out.buf + out.pos, bytes, part);
         write_out(s, out.buf, out.cap);
         out.pos = 0;
         bytes += part;
         count -= part;
     }
-    std::memcpy(out.buf + out.pos, bytes, count);
+    memcpy(out.buf + out.pos, bytes, count);
     out.pos += count;
 }
 
@@ -158,10 +158,9 @@ void emit_runs(stream* s, const char* text, bool line_end, bool is_word = false)
     const bool direct = s->size == 1;
     sink out = direct ? sink{local, sizeof local, 0} : sink{s->buffer, s->size, s->pos};
 
-    std::size_t left = std::strlen(text);
-    for (const char* lf;
-         !is_word && (lf = static_cast<const char*>(std::memchr(text, '\n', left))) != nullptr;) {
-        const std::size_t run = static_cast<std::size_t>(lf - text);
+    size_t left = strlen(text);
+    for (const char* lf; !is_word && (lf = static_cast<const char*>(memchr(text, '\n', left))) != nullptr;) {
+        const size_t run = static_cast<size_t>(lf - text);
         append(s, out, text, run);
         append(s, out, "\r\n", 2);
         text = lf + 1;
@@ -186,8 +185,8 @@ inline bool emit_short(stream* s, const char* text, bool line_end)
         return false;
     // A stream whose buffer is not chosen yet has a size of 0, an unbuffered
     // one a size of 1: neither has the room.
-    const std::size_t length = std::strlen(text);
-    if (length > 32 || length + 2 > s->size - s->pos || std::strchr(text, '\n') != nullptr)
+    const size_t length = strlen(text);
+    if (length > 32 || length + 2 > s->size - s->pos || strchr(text, '\n') != nullptr)
         return false;
     unsigned char* at = s->buffer + s->pos;
     copy_short(at, text, length);
@@ -200,23 +199,23 @@ inline bool emit_short(stream* s, const char* text, bool line_end)
 }
 
 // A word's line copied whole: the 32 bytes at the word, then CR LF over what follows its letters.
-constexpr std::size_t WORD_LINE_ROOM = 34;
+constexpr size_t WORD_LINE_ROOM = 34;
 
 // Copies the lines of the words in which, the word at words[k] for bit k, into
 // the buffer while it has room for each, and returns the bits of those left:
 // all of them when the stream is not buffered yet, or unbuffered, or failed.
 // The place in the buffer is kept here, not in the stream, so that the copy
 // of a line need not wait for the store of the place after the line before.
-std::uint64_t copy_word_lines(stream* s, const char* const* words, std::uint64_t which)
+uint64_t copy_word_lines(stream* s, const char* const* words, uint64_t which)
 {
     if (!s->open || s->failed || s->size < WORD_LINE_ROOM)
         return which;
     unsigned char* const buffer = s->buffer;
-    const std::size_t last_room = s->size - WORD_LINE_ROOM;
-    std::size_t pos = s->pos;
+    const size_t last_room = s->size - WORD_LINE_ROOM;
+    size_t pos = s->pos;
     for (; which != 0 && pos <= last_room; which &= which - 1) {
         unsigned char* at = buffer + pos;
-        const std::size_t length = copy_stored(words[std::countr_zero(which)], at);
+        const size_t length = copy_stored(words[count_low_zeros(which)], at);
         if (length >= 32)
             break;
         at[length] = '\r';
@@ -277,7 +276,7 @@ bool fill_buffer(stream* s)
         s->end = 0;
         return false;
     }
-    s->end = static_cast<std::size_t>(n);
+    s->end = static_cast<size_t>(n);
     return true;
 }
 
@@ -298,15 +297,15 @@ void put_line(stream* s, const char* text)
         emit_runs(s, text, true);
 }
 
-void put_word_lines(stream* s, const char* const* words, std::uint64_t which)
+void put_word_lines(stream* s, const char* const* words, uint64_t which)
 {
     while ((which = copy_word_lines(s, words, which)) != 0) {
-        emit_runs(s, words[std::countr_zero(which)], true, true);
+        emit_runs(s, words[count_low_zeros(which)], true, true);
         which &= which - 1;
     }
 }
 
-void put_formatted(stream* s, const char* format, std::uint16_t value)
+void put_formatted(stream* s, const char* format, uint16_t value)
 {
     // At most five digits and the NUL; the text around "%u" keeps its own line ends.
     char digits[6];
@@ -317,7 +316,7 @@ void put_formatted(stream* s, const char* format, std::uint16_t value)
     while ((value /= 10) != 0);
 
     char text[256];
-    std::size_t n = 0;
+    size_t n = 0;
     for (const char* p = format; *p != '\0' && n + sizeof digits < sizeof text; ++p) {
         if (p[0] == '%' && p[1] == 'u') {
             for (const char* q = d; *q != '\0'; ++q)
@@ -361,7 +360,7 @@ void fail_read_after(unsigned long bytes)
     read_bytes_left = bytes;
 }
 
-void shorten_reads(std::size_t bytes)
+void shorten_reads(size_t bytes)
 {
     read_fault_armed = true;
     read_most = bytes;
@@ -373,7 +372,7 @@ void fail_output_from(unsigned long write)
     output_writes = 0;
 }
 
-void shorten_writes(std::size_t bytes)
+void shorten_writes(size_t bytes)
 {
     write_most = bytes;
 }

@@ -2,8 +2,8 @@
 #ifndef QUILLORN_PLATFORM_STREAM_H
 #define QUILLORN_PLATFORM_STREAM_H
 
-#include <cstddef>
-#include <cstdint>
+#include <stddef.h>
+#include <stdint.h>
 
 /// One open stream. Its buffer comes from the heap on first use; when the heap
 /// has none, or the stream is a console, it works through a one-byte buffer.
@@ -15,10 +15,10 @@ struct stream {
     bool at_end;           // end of input seen: every later read reports it again
     bool failed;           // a read or write failed; output to it is dropped from then on
     unsigned char* buffer; // heap block, or one_byte when unbuffered
-    std::size_t size;      // capacity of buffer
-    std::size_t pos;       // next byte to hand out (input) or to fill (output)
-    std::size_t end;       // input: bytes held in buffer
-    std::size_t taken;     // input: bytes read so far, up to the point where reads grow to the whole buffer
+    size_t size;           // capacity of buffer
+    size_t pos;            // next byte to hand out (input) or to fill (output)
+    size_t end;            // input: bytes held in buffer
+    size_t taken;          // input: bytes read so far, up to the point where reads grow to the whole buffer
     unsigned char one_byte[1];
 };
 
@@ -45,14 +45,14 @@ inline int read_byte(stream* s)
 }
 
 /// The bytes read into the buffer and not handed out yet; count gets how many (0 before the first read).
-inline const unsigned char* pending_bytes(const stream* s, std::size_t* count)
+inline const unsigned char* pending_bytes(const stream* s, size_t* count)
 {
     *count = s->end - s->pos;
     return s->buffer + s->pos;
 }
 
 /// Hands out count of the pending bytes at once, as that many calls of read_byte would.
-inline void skip_bytes(stream* s, std::size_t count)
+inline void skip_bytes(stream* s, size_t count)
 {
     s->pos += count;
 }
@@ -68,10 +68,10 @@ void put_line(stream* s, const char* text);
 
 /// put_line of words[k] for each bit k set in which, the lowest bit first: words of letters in heap
 /// blocks (see copy_stored), which hold no line feed to look for.
-void put_word_lines(stream* s, const char* const* words, std::uint64_t which);
+void put_word_lines(stream* s, const char* const* words, uint64_t which);
 
 /// Writes format with its one "%u" replaced by value in plain decimal.
-void put_formatted(stream* s, const char* format, std::uint16_t value);
+void put_formatted(stream* s, const char* format, uint16_t value);
 
 /// Writes out what an output stream holds; false when any write to it has failed.
 bool flush_stream(stream* s);

@@ -1,10 +1,10 @@
 // Case-insensitive word order and the sort of the table.
 #include "wordlist.h"
 
+#include "../platform/bits.h"
 #include "../platform/scan.h"
 
-#include <bit>
-#include <cstddef>
+#include <stddef.h>
 
 namespace {
 
@@ -41,9 +41,9 @@ constexpr unsigned BUCKETS = 32;
 static_assert(('A' & 31u) == 1 && ('a' & 31u) == 1 && ('Z' & 31u) == 26 && ('z' & 31u) == 26);
 
 // Runs this short are finished by insertion sort: a pass over the buckets would cost more.
-constexpr std::uint16_t SHORT_RUN = 16;
+constexpr uint16_t SHORT_RUN = 16;
 
-unsigned bucket_at(const char* word, std::uint16_t depth)
+unsigned bucket_at(const char* word, uint16_t depth)
 {
     return static_cast<unsigned char>(word[depth]) & (BUCKETS - 1);
 }
@@ -51,7 +51,7 @@ unsigned bucket_at(const char* word, std::uint16_t depth)
 // Whether the word with key a and letters from x orders before the one with
 // key b and letters from y: by their keys, and when those are equal and the
 // words go on past them, by the rest.
-bool before(std::uint64_t a, const char* x, std::uint64_t b, const char* y)
+bool before(uint64_t a, const char* x, uint64_t b, const char* y)
 {
     if (a != b)
         return a < b;
@@ -62,14 +62,14 @@ bool before(std::uint64_t a, const char* x, std::uint64_t b, const char* y)
 // depth bytes, all of them letters: the comparison starts after them. Each
 // word's next eight letters are taken once as a number, and most comparisons
 // are of those numbers, left in keys. Stable: a word moves only past words that order after it.
-void insertion_sort(char** slots, std::uint16_t n, std::uint16_t depth, std::uint64_t* keys)
+void insertion_sort(char** slots, uint16_t n, uint16_t depth, uint64_t* keys)
 {
-    for (std::uint16_t i = 0; i < n; ++i)
+    for (uint16_t i = 0; i < n; ++i)
         keys[i] = letters_key(slots[i] + depth);
-    for (std::uint16_t p = 1; p < n; ++p) {
-        const std::uint64_t key = keys[p];
+    for (uint16_t p = 1; p < n; ++p) {
+        const uint64_t key = keys[p];
         char* word = slots[p];
-        std::uint16_t q = p;
+        uint16_t q = p;
         for (; q > 0 && before(key, word + depth, keys[q - 1], slots[q - 1] + depth); --q) {
             keys[q] = keys[q - 1];
             slots[q] = slots[q - 1];
@@ -80,13 +80,13 @@ void insertion_sort(char** slots, std::uint16_t n, std::uint16_t depth, std::uin
 }
 
 // Counts the words of each bucket at depth into size.
-void count_buckets(char* const* slots, std::uint16_t n, std::uint16_t depth, std::uint16_t* size)
+void count_buckets(char* const* slots, uint16_t n, uint16_t depth, uint16_t* size)
 {
     for (unsigned b = 0; b < BUCKETS; ++b)
         size[b] = 0;
     // Four words a step: the loop's own test and step cost as much as a count.
-    std::uint16_t i = 0;
-    for (; n - i >= 4; i = static_cast<std::uint16_t>(i + 4)) {
+    uint16_t i = 0;
+    for (; n - i >= 4; i = static_cast<uint16_t>(i + 4)) {
         ++size[bucket_at(slots[i], depth)];
         ++size[bucket_at(slots[i + 1], depth)];
         ++size[bucket_at(slots[i + 2], depth)];
@@ -100,14 +100,14 @@ void count_buckets(char* const* slots, std::uint16_t n, std::uint16_t depth, std
 // once distributed, and lists in used the buckets that hold any word, in
 // order; returns how many do. Most of the 32 buckets of a short run are
 // empty, and the distribution visits only the listed ones.
-unsigned place_buckets(std::uint16_t* next, std::uint16_t* end, unsigned char* used)
+unsigned place_buckets(uint16_t* next, uint16_t* end, unsigned char* used)
 {
-    std::uint16_t begin = 0;
+    uint16_t begin = 0;
     unsigned listed = 0;
     for (unsigned b = 0; b < BUCKETS; ++b) {
-        const std::uint16_t size = next[b];
+        const uint16_t size = next[b];
         next[b] = begin;
-        begin = static_cast<std::uint16_t>(begin + size);
+        begin = static_cast<uint16_t>(begin + size);
         end[b] = begin;
         used[listed] = static_cast<unsigned char>(b);
         listed += size != 0 ? 1 : 0;
@@ -121,7 +121,7 @@ unsigned place_buckets(std::uint16_t* next, std::uint16_t* end, unsigned char* u
 // words to sort by insertion, or on one when the run is short. A run is done
 // with the room before its buckets are sorted, so one room serves every
 // depth. Runs that short keep their places in a byte.
-constexpr std::uint16_t SCRATCH = 255;
+constexpr uint16_t SCRATCH = 255;
 constexpr unsigned PAIRS = BUCKETS * BUCKETS;
 
 struct sort_room {
@@ -129,31 +129,30 @@ struct sort_room {
     unsigned char next[PAIRS];
     // The table's first slot, and the bits of the group ends.
     char** table;
-    std::uint64_t* ends;
+    uint64_t* ends;
     // For each slot of a run too long for the room, the slot its word comes
     // from, with the mark of a slot whose word has been moved.
-    std::uint16_t from[MAX_WORDS];
+    uint16_t from[MAX_WORDS];
 };
 
-constexpr std::uint16_t MOVED = 0x8000;
+constexpr uint16_t MOVED = 0x8000;
 static_assert(MAX_WORDS <= MOVED);
 
 // Marks the slot that ends a group: the last of the words equal ignoring case.
 void mark_group_end(sort_room& room, char* const* slot)
 {
     const auto k = static_cast<unsigned>(slot - room.table);
-    room.ends[k / 64] |= std::uint64_t{1} << (k % 64);
+    room.ends[k / 64] |= uint64_t{1} << (k % 64);
 }
 
 // Moves the n slots into their buckets at depth in place, in bucket order,
 // each word after those of its bucket that came before it: each slot is told
 // where its word comes from, and then each cycle of the moves is followed
 // from its first slot.
-void distribute_in_place(char** slots, std::uint16_t n, std::uint16_t depth, std::uint16_t* next,
-                         sort_room& room)
+void distribute_in_place(char** slots, uint16_t n, uint16_t depth, uint16_t* next, sort_room& room)
 {
-    std::uint16_t* from = room.from;
-    for (std::uint16_t i = 0; i < n; ++i)
+    uint16_t* from = room.from;
+    for (uint16_t i = 0; i < n; ++i)
         from[next[bucket_at(slots[i], depth)]++] = i;
     for (unsigned r = 0; r < n; ++r) {
         if ((from[r] & MOVED) != 0)
@@ -162,32 +161,30 @@ void distribute_in_place(char** slots, std::uint16_t n, std::uint16_t depth, std
         unsigned j = r;
         for (unsigned k = from[j]; k != r; k = from[j]) {
             slots[j] = slots[k];
-            from[j] = static_cast<std::uint16_t>(from[j] | MOVED);
+            from[j] = static_cast<uint16_t>(from[j] | MOVED);
             j = k;
         }
         slots[j] = first;
-        from[j] = static_cast<std::uint16_t>(from[j] | MOVED);
+        from[j] = static_cast<uint16_t>(from[j] | MOVED);
     }
 }
 
 // Moves the n slots into their buckets at depth through the room, in bucket
 // order, each word after those of its bucket that came before it.
-void distribute_through_room(char** slots, std::uint16_t n, std::uint16_t depth, std::uint16_t* next,
-                             sort_room& room)
+void distribute_through_room(char** slots, uint16_t n, uint16_t depth, uint16_t* next, sort_room& room)
 {
-    for (std::uint16_t i = 0; i < n; ++i)
+    for (uint16_t i = 0; i < n; ++i)
         room.words[next[bucket_at(slots[i], depth)]++] = slots[i];
-    for (std::uint16_t i = 0; i < n; ++i)
+    for (uint16_t i = 0; i < n; ++i)
         slots[i] = room.words[i];
 }
 
-void sort_from(char** slots, std::uint16_t n, std::uint16_t depth, sort_room& room);
+void sort_from(char** slots, uint16_t n, uint16_t depth, sort_room& room);
 
 // Marks where each group of the n words ends, sorted by insertion_sort with keys.
-void mark_short_run(char** slots, std::uint16_t n, std::uint16_t depth, const std::uint64_t* keys,
-                    sort_room& room)
+void mark_short_run(char** slots, uint16_t n, uint16_t depth, const uint64_t* keys, sort_room& room)
 {
-    for (std::uint16_t k = 0; k + 1 < n; ++k) {
+    for (uint16_t k = 0; k + 1 < n; ++k) {
         const bool same = keys[k] == keys[k + 1]
             && ((keys[k] & 0xFFu) == 0 || same_stored(slots[k] + depth + 8, slots[k + 1] + depth + 8));
         if (!same)
@@ -197,16 +194,16 @@ void mark_short_run(char** slots, std::uint16_t n, std::uint16_t depth, const st
 }
 
 // Sorts each listed bucket on the next byte; words that ended at depth are all equal.
-void sort_buckets(char** slots, std::uint16_t depth, const std::uint16_t* end, const unsigned char* used,
-                  unsigned listed, sort_room& room)
+void sort_buckets(char** slots, uint16_t depth, const uint16_t* end, const unsigned char* used, unsigned listed,
+                  sort_room& room)
 {
-    std::uint16_t begin = 0;
+    uint16_t begin = 0;
     for (unsigned u = 0; u < listed; ++u) {
         const unsigned b = used[u];
         if (b != END && end[b] - begin > 1)
             sort_from(slots + begin,
-                      static_cast<std::uint16_t>(end[b] - begin),
-                      static_cast<std::uint16_t>(depth + 1),
+                      static_cast<uint16_t>(end[b] - begin),
+                      static_cast<uint16_t>(depth + 1),
                       room);
         else
             mark_group_end(room, slots + end[b] - 1);
@@ -215,32 +212,32 @@ void sort_buckets(char** slots, std::uint16_t depth, const std::uint16_t* end, c
 }
 
 // Whether all n words are the same from depth on, case ignored.
-bool all_same(char* const* slots, std::uint16_t n, std::uint16_t depth)
+bool all_same(char* const* slots, uint16_t n, uint16_t depth)
 {
-    for (std::uint16_t i = 1; i < n; ++i)
+    for (uint16_t i = 1; i < n; ++i)
         if (!same_stored(slots[0] + depth, slots[i] + depth))
             return false;
     return true;
 }
 
 // Runs longer than this, and no longer than the room, are sorted on pairs of letters.
-constexpr std::uint16_t PAIRS_FROM = 48;
+constexpr uint16_t PAIRS_FROM = 48;
 
 // Sorts n words, at most SCRATCH, that agree in their first depth bytes, on
 // the pair of letters at depth: its bucket is the pair's number from
 // letter_pair, and words that end at depth, or one letter after it, are
 // equal within their bucket. The buckets that hold words are marked in a
 // bit set, so that the 1,024 are visited only where there are words.
-void sort_by_pairs(char** slots, std::uint16_t n, std::uint16_t depth, sort_room& room)
+void sort_by_pairs(char** slots, uint16_t n, uint16_t depth, sort_room& room)
 {
     unsigned char* next = room.next;
     for (unsigned p = 0; p < PAIRS; ++p)
         next[p] = 0;
-    std::uint64_t held[PAIRS / 64] = {};
-    for (std::uint16_t i = 0; i < n; ++i) {
+    uint64_t held[PAIRS / 64] = {};
+    for (uint16_t i = 0; i < n; ++i) {
         const unsigned p = letter_pair(slots[i] + depth);
         ++next[p];
-        held[p / 64] |= std::uint64_t{1} << (p % 64);
+        held[p / 64] |= uint64_t{1} << (p % 64);
     }
 
     // Where each bucket begins, and the runs of two words and more that go on past the pair.
@@ -248,8 +245,8 @@ void sort_by_pairs(char** slots, std::uint16_t n, std::uint16_t depth, sort_room
     unsigned listed = 0;
     unsigned begin = 0;
     for (unsigned w = 0; w < PAIRS / 64; ++w) {
-        for (std::uint64_t bits = held[w]; bits != 0; bits &= bits - 1) {
-            const unsigned p = w * 64 + static_cast<unsigned>(std::countr_zero(bits));
+        for (uint64_t bits = held[w]; bits != 0; bits &= bits - 1) {
+            const unsigned p = w * 64 + count_low_zeros(bits);
             const unsigned size = next[p];
             next[p] = static_cast<unsigned char>(begin);
             if (size > 1 && p / BUCKETS != END && p % BUCKETS != END) {
@@ -264,16 +261,16 @@ void sort_by_pairs(char** slots, std::uint16_t n, std::uint16_t depth, sort_room
     // All of them in one bucket: no word moves.
     const bool one_bucket = listed == 2 && runs[1] - runs[0] == n;
     if (!one_bucket) {
-        for (std::uint16_t i = 0; i < n; ++i)
+        for (uint16_t i = 0; i < n; ++i)
             room.words[next[letter_pair(slots[i] + depth)]++] = slots[i];
-        for (std::uint16_t i = 0; i < n; ++i)
+        for (uint16_t i = 0; i < n; ++i)
             slots[i] = room.words[i];
     }
 
     for (unsigned u = 0; u < listed; u += 2)
         sort_from(slots + runs[u],
-                  static_cast<std::uint16_t>(runs[u + 1] - runs[u]),
-                  static_cast<std::uint16_t>(depth + 2),
+                  static_cast<uint16_t>(runs[u + 1] - runs[u]),
+                  static_cast<uint16_t>(depth + 2),
                   room);
 }
 
@@ -286,7 +283,7 @@ void sort_by_pairs(char** slots, std::uint16_t n, std::uint16_t depth, sort_room
 // is a letter or two further into the words, so there are at most 31 below
 // this one, and each word is counted and moved a bounded number of times a
 // letter: no input makes the sort quadratic.
-void sort_from(char** slots, std::uint16_t n, std::uint16_t depth, sort_room& room)
+void sort_from(char** slots, uint16_t n, uint16_t depth, sort_room& room)
 {
     // A run of copies of one word, as a text makes, is passed over whole,
     // a short one too: that costs a comparison a word, less than sorting it.
@@ -295,7 +292,7 @@ void sort_from(char** slots, std::uint16_t n, std::uint16_t depth, sort_room& ro
         return;
     }
     if (n <= SHORT_RUN) {
-        std::uint64_t keys[SHORT_RUN];
+        uint64_t keys[SHORT_RUN];
         insertion_sort(slots, n, depth, keys);
         mark_short_run(slots, n, depth, keys, room);
         return;
@@ -304,8 +301,8 @@ void sort_from(char** slots, std::uint16_t n, std::uint16_t depth, sort_room& ro
         sort_by_pairs(slots, n, depth, room);
         return;
     }
-    std::uint16_t next[BUCKETS];
-    std::uint16_t end[BUCKETS];
+    uint16_t next[BUCKETS];
+    uint16_t end[BUCKETS];
     for (;; ++depth) {
         count_buckets(slots, n, depth, next);
         const unsigned first = bucket_at(slots[0], depth);
@@ -329,7 +326,7 @@ void sort_from(char** slots, std::uint16_t n, std::uint16_t depth, sort_room& ro
 
 } // namespace
 
-std::int16_t compare_words(const char* a, const char* b)
+int16_t compare_words(const char* a, const char* b)
 {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(a);
     const unsigned char* q = reinterpret_cast<const unsigned char*>(b);
@@ -338,41 +335,41 @@ std::int16_t compare_words(const char* a, const char* b)
     // often differ in case alone, and a branch on that would be mispredicted
     // at random. Two bytes a step; the second is read only when the first was
     // the same in both words and not the NUL, so it lies within both.
-    for (std::size_t i = 0;; i += 2) {
+    for (size_t i = 0;; i += 2) {
         unsigned x = FOLD.byte[p[i]];
         unsigned y = FOLD.byte[q[i]];
         if (x != y || x == 0)
-            return static_cast<std::int16_t>(static_cast<int>(x) - static_cast<int>(y));
+            return static_cast<int16_t>(static_cast<int>(x) - static_cast<int>(y));
         x = FOLD.byte[p[i + 1]];
         y = FOLD.byte[q[i + 1]];
         if (x != y || x == 0)
-            return static_cast<std::int16_t>(static_cast<int>(x) - static_cast<int>(y));
+            return static_cast<int16_t>(static_cast<int>(x) - static_cast<int>(y));
     }
 }
 
-std::int16_t compare_stored(const char* a, const char* b)
+int16_t compare_stored(const char* a, const char* b)
 {
     // The letters before the first difference are passed over a block at a time.
-    const std::size_t k = shared_length(a, b);
-    return static_cast<std::int16_t>(static_cast<int>(FOLD.byte[static_cast<unsigned char>(a[k])])
-                                     - static_cast<int>(FOLD.byte[static_cast<unsigned char>(b[k])]));
+    const size_t k = shared_length(a, b);
+    return static_cast<int16_t>(static_cast<int>(FOLD.byte[static_cast<unsigned char>(a[k])])
+                                - static_cast<int>(FOLD.byte[static_cast<unsigned char>(b[k])]));
 }
 
 bool same_stored(const char* a, const char* b)
 {
     // The scan stops at the first difference, or where either word ends:
     // the words are the same when both end there.
-    const std::size_t k = shared_length(a, b);
+    const size_t k = shared_length(a, b);
     return (a[k] | b[k]) == 0;
 }
 
-std::int16_t compare_entries(const void* a, const void* b)
+int16_t compare_entries(const void* a, const void* b)
 {
     return compare_words(*static_cast<char* const*>(a), *static_cast<char* const*>(b));
 }
 
 // Kept out of the caller, so that the room is on the stack only while the sort runs.
-[[gnu::noinline]] void sort_words(char** slots, std::uint16_t count, std::uint64_t* ends)
+[[gnu::noinline]] void sort_words(char** slots, uint16_t count, uint64_t* ends)
 {
     for (unsigned w = 0; w < (count + 63u) / 64; ++w)
         ends[w] = 0;

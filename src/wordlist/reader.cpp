@@ -1,20 +1,20 @@
 // The word reader: splits the input into words of ASCII letters and stores each on the heap.
 #include "wordlist.h"
 
+#include "../platform/bits.h"
 #include "../platform/bytes.h"
 #include "../platform/heap.h"
 #include "../platform/process.h"
 #include "../platform/scan.h"
 #include "../platform/stream.h"
 
-#include <bit>
-#include <cstring>
+#include <string.h>
 
 namespace {
 
 // The heap copy of a word of at most 31 letters whose length is known: the
 // reader has counted it, so it is not counted again.
-char* copy_word(const char* word, std::size_t length)
+char* copy_word(const char* word, size_t length)
 {
     char* block = static_cast<char*>(heap_alloc(length + 1));
     if (block != nullptr)
@@ -31,28 +31,28 @@ char* copy_word(const char* word, std::size_t length)
 
 } // namespace
 
-std::int16_t get_word(stream* input, char* buffer, std::int16_t size)
+int16_t get_word(stream* input, char* buffer, int16_t size)
 {
-    const std::size_t room = static_cast<std::size_t>(size);
-    std::size_t n = 0;
+    const size_t room = static_cast<size_t>(size);
+    size_t n = 0;
     for (;;) {
         // The letters already in the stream's buffer are taken straight from it,
         // each byte once and in order, as read_byte would hand them out.
-        std::size_t held;
+        size_t held;
         const unsigned char* bytes = pending_bytes(input, &held);
-        const std::size_t k = copy_letters(bytes, held < room - n ? held : room - n, buffer + n);
+        const size_t k = copy_letters(bytes, held < room - n ? held : room - n, buffer + n);
         n += k;
         if (n == room) {
             // The last letter stored filled the word: it is dropped, and the next call starts after it.
             skip_bytes(input, k);
             buffer[room - 1] = '\0';
-            return static_cast<std::int16_t>(room - 1);
+            return static_cast<int16_t>(room - 1);
         }
         if (k < held) {
             // The byte that stopped the letters is a separator; it is read too.
             skip_bytes(input, k + 1);
             buffer[n] = '\0';
-            return static_cast<std::int16_t>(n);
+            return static_cast<int16_t>(n);
         }
         skip_bytes(input, k);
 
@@ -61,20 +61,20 @@ std::int16_t get_word(stream* input, char* buffer, std::int16_t size)
             if (n == 0)
                 return -1;
             buffer[n] = '\0';
-            return static_cast<std::int16_t>(n);
+            return static_cast<int16_t>(n);
         }
     }
 }
 
 char* save_word(const char* word)
 {
-    return copy_word(word, std::strlen(word));
+    return copy_word(word, strlen(word));
 }
 
 namespace {
 
 // Stores a word's heap copy in the next slot; null is a heap that has none.
-void keep_word(stream* input, char** slots, std::uint16_t& count, char* word)
+void keep_word(stream* input, char** slots, uint16_t& count, char* word)
 {
     if (word == nullptr)
         give_up(input, "\ncan't allocate memory\n");
@@ -97,35 +97,34 @@ static_assert(WORD_BUF_SIZE == 32 && HEAP_READ_PAST >= 32, "a run of letters is 
 // stretch begins after the byte that ended it. Stops near the end of the
 // buffer, at a run of letters too long for one word, or where the heap offers
 // no room, before the word there.
-std::size_t take_whole_words(stream* input, char** slots, std::uint16_t& count, const unsigned char* bytes,
-                             std::size_t held)
+size_t take_whole_words(stream* input, char** slots, uint16_t& count, const unsigned char* bytes, size_t held)
 {
-    constexpr std::size_t stretch = 64;
-    constexpr std::size_t room = WORD_BUF_SIZE;
-    std::size_t at = 0;
+    constexpr size_t stretch = 64;
+    constexpr size_t room = WORD_BUF_SIZE;
+    size_t at = 0;
     // The byte before at is a separator already read, or at starts the buffer
     // after a word or a dropped letter: a letter at at starts a word.
     while (held - at >= stretch + room) {
-        const std::uint64_t letters = letter_mask(bytes + at);
+        const uint64_t letters = letter_mask(bytes + at);
         if (letters == 0) {
             // A long run of separators is passed over as fast as the scan goes.
             at += stretch + count_separators(bytes + at + stretch, held - at - stretch);
             continue;
         }
-        std::size_t next = at + stretch;
-        for (std::uint64_t starts = letters & ~(letters << 1); starts != 0; starts &= starts - 1) {
-            const unsigned first = static_cast<unsigned>(std::countr_zero(starts));
-            const std::size_t start = at + first;
+        size_t next = at + stretch;
+        for (uint64_t starts = letters & ~(letters << 1); starts != 0; starts &= starts - 1) {
+            const unsigned first = count_low_zeros(starts);
+            const size_t start = at + first;
             unsigned char* block = heap_room();
             if (block == nullptr)
                 return start;
             // The mask tells the word's length when its run ends inside the
             // 64 bytes; one that runs on is measured as it is copied.
-            const std::uint64_t after = ~letters >> first;
-            std::size_t n;
+            const uint64_t after = ~letters >> first;
+            size_t n;
             if (after != 0) {
-                n = static_cast<std::size_t>(std::countr_zero(after));
-                std::memcpy(block, bytes + start, room);
+                n = count_low_zeros(after);
+                memcpy(block, bytes + start, room);
             } else {
                 n = copy_word_run(bytes + start, block);
             }
@@ -142,14 +141,14 @@ std::size_t take_whole_words(stream* input, char** slots, std::uint16_t& count, 
 
 } // namespace
 
-std::uint16_t read_words(stream* input, char** slots)
+uint16_t read_words(stream* input, char** slots)
 {
     char buffer[WORD_BUF_SIZE];
-    std::uint16_t count = 0;
+    uint16_t count = 0;
     for (;;) {
-        std::size_t held;
+        size_t held;
         const unsigned char* bytes = pending_bytes(input, &held);
-        std::size_t at = take_whole_words(input, slots, count, bytes, held);
+        size_t at = take_whole_words(input, slots, count, bytes, held);
         // Separators up to the next word, near the buffer's end too, are passed
         // over here; each would give get_word's 0.
         at += count_separators(bytes + at, held - at);
@@ -157,11 +156,11 @@ std::uint16_t read_words(stream* input, char** slots)
 
         // Near the end of the buffer, across its refill, and whenever the heap
         // must be asked for each block, get_word goes on.
-        std::int16_t n = get_word(input, buffer, WORD_BUF_SIZE);
+        int16_t n = get_word(input, buffer, WORD_BUF_SIZE);
         if (n < 0)
             break;
         if (n > 0)
-            keep_word(input, slots, count, copy_word(buffer, static_cast<std::size_t>(n)));
+            keep_word(input, slots, count, copy_word(buffer, static_cast<size_t>(n)));
     }
     // A failed read ends the input like its real end; it must not pass for a whole list.
     if (stream_failed(input))

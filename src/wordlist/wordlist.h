@@ -2,55 +2,55 @@
 #ifndef QUILLORN_WORDLIST_H
 #define QUILLORN_WORDLIST_H
 
-#include <cstdint>
+#include <stdint.h>
 
 struct stream;
 
 /// Slots in the word table. Storing the 5,000th word ends the run, so at most 4,999 are sorted.
-constexpr std::uint16_t MAX_WORDS = 5000;
+constexpr uint16_t MAX_WORDS = 5000;
 
 /// Size of the reader's scan buffer: 31 letters and the NUL.
-constexpr std::int16_t WORD_BUF_SIZE = 32;
+constexpr int16_t WORD_BUF_SIZE = 32;
 
 /// The word table's slots: pointers to the words, in input order until sorted.
 using word_table = char* [MAX_WORDS];
 
 /// One bit for each slot of the sorted table, bit k % 64 of word k / 64, set where a group of words
 /// equal ignoring case ends.
-using group_ends = std::uint64_t[(MAX_WORDS + 63) / 64];
+using group_ends = uint64_t[(MAX_WORDS + 63) / 64];
 
 /// Fills slots from 0 on with the words of the input until its end, and returns their count.
 /// Ends the process (status 1) when the heap runs out, at the 5,000th word, or on a failed read.
-std::uint16_t read_words(stream* input, char** slots);
+uint16_t read_words(stream* input, char** slots);
 
 /// Puts slots 0 to count-1 (count at most MAX_WORDS), words of letters on the heap as read_words and save_word
 /// store them, in ascending order of compare_words, the word read last of each group last, and sets in ends the
 /// bits of the slots where a group ends (the others, up to the next multiple of 64, cleared).
-void sort_words(char** slots, std::uint16_t count, std::uint64_t* ends);
+void sort_words(char** slots, uint16_t count, uint64_t* ends);
 
 /// Writes the slots that ends marks, as sort_words left both, to standard output, one line each:
 /// one line per group of words equal ignoring case.
-void write_words(char* const* slots, std::uint16_t count, const std::uint64_t* ends);
+void write_words(char* const* slots, uint16_t count, const uint64_t* ends);
 
 // The pieces below serve the three operations above; they are declared here for the tests.
 
 /// Reads the next word into buffer: its length, 0 for a lone separator, or -1 at end of input.
 /// A run of size letters or more is cut: the size-th letter is read and dropped.
-std::int16_t get_word(stream* input, char* buffer, std::int16_t size);
+int16_t get_word(stream* input, char* buffer, int16_t size);
 
 /// A heap copy of word (31 letters at most), its length plus one bytes; null when the heap has none.
 char* save_word(const char* word);
 
 /// Orders two words ignoring the case of A to Z: negative, 0 when equal, or positive.
-std::int16_t compare_words(const char* a, const char* b);
+int16_t compare_words(const char* a, const char* b);
 
 /// compare_words of two words of letters as the heap stores them, read 16 bytes at a time and more.
-std::int16_t compare_stored(const char* a, const char* b);
+int16_t compare_stored(const char* a, const char* b);
 
 /// Whether compare_stored of two words is 0: the same letters, case ignored.
 bool same_stored(const char* a, const char* b);
 
 /// compare_words of the words in two slots, given the slots' addresses as a general-purpose sort passes them.
-std::int16_t compare_entries(const void* a, const void* b);
+int16_t compare_entries(const void* a, const void* b);
 
 #endif

@@ -10,7 +10,7 @@ constexpr unsigned STEP = 64;
 
 } // namespace
 
-void write_words(char* const* slots, std::uint16_t count, const std::uint64_t* ends)
+void write_words(char* const* slots, uint16_t count, const uint64_t* ends)
 {
     // The sort has marked the last slot of each group, the word read last of
     // the group, and only those are written: no neighbours are compared again.

@@ -1,8 +1,8 @@
 // The program with its fault seams opened from the environment, for the fault tests.
 #include "platform/faults.h"
 
-#include <climits>
-#include <cstdlib>
+#include <limits.h>
+#include <stdlib.h>
 
 int quillorn_main(int argc, char** argv);
 
@@ -10,10 +10,10 @@ namespace {
 
 bool number(const char* variable, unsigned long* value)
 {
-    const char* text = std::getenv(variable);
+    const char* text = getenv(variable);
     if (text == nullptr)
         return false;
-    *value = std::strtoul(text, nullptr, 10);
+    *value = strtoul(text, nullptr, 10);
     return true;
 }
 
