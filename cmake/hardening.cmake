@@ -5,8 +5,17 @@ if(QUILLORN_HARDEN AND NOT MSVC)
   # Fortification works only where the optimiser sees object sizes, so the
   # debug builds stay as they are. The compiler may define a level of its own.
   # Put first, so that the warning set's -Wformat=2 comes after -Wformat and holds.
-  set(quillorn_hardening_compile
-      -fstack-protector-strong -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2 -Wformat -Werror=format-security)
+  # Only glibc has the checked forms of its calls that fortification chooses;
+  # musl's headers have none, and the program built against them is not fortified.
+  include(CheckCXXSymbolExists)
+  check_cxx_symbol_exists(__GLIBC__ stdlib.h QUILLORN_GLIBC)
+  set(quillorn_hardening_compile -fstack-protector-strong -Wformat -Werror=format-security)
+  if(QUILLORN_GLIBC)
+    list(APPEND quillorn_hardening_compile -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2)
+    set(quillorn_fortified "fortified calls")
+  else()
+    set(quillorn_fortified "no fortified calls, which the C library lacks")
+  endif()
   foreach(target quillorn_core quillorn)
     target_compile_options(${target} BEFORE PRIVATE ${quillorn_hardening_compile})
   endforeach()
@@ -23,6 +32,6 @@ if(QUILLORN_HARDEN AND NOT MSVC)
     target_link_options(quillorn PRIVATE LINKER:-z,relro LINKER:-z,now)
     message(STATUS "quillorn: hardened, PIE, with -z relro -z now")
   else()
-    message(STATUS "quillorn: hardened with a stack protector and fortified calls (linked statically)")
+    message(STATUS "quillorn: hardened with a stack protector and ${quillorn_fortified} (linked statically)")
   endif()
 endif()

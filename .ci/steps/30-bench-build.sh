@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# CI: builds the statically linked release program and the micro-benchmarks, and runs each benchmark once, untimed.
+# CI: builds the release program against glibc, statically linked, and the micro-benchmarks, and runs each benchmark once, untimed.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh

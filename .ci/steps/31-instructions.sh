@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
-need cmake ninja-build g++ valgrind mawk
+need cmake ninja-build g++ musl-tools valgrind mawk
 
 # The release build alone; the tests have their own build.
 build=build/instructions

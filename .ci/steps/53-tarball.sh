@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
-need cmake ninja-build g++ libgtest-dev git
+need cmake ninja-build g++ musl-tools libgtest-dev git
 
 fail() {
     echo "tarball: $*" >&2
