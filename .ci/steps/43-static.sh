@@ -1,20 +1,37 @@
 #!/usr/bin/env bash
-# CI: static analysis of src/ with clang-tidy (checks in .clang-tidy) and cppcheck; any finding fails.
+# CI: static analysis of src/ with clang-tidy (checks in .clang-tidy), against glibc's headers and musl's, and cppcheck; any finding fails.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
-need cmake ninja-build g++ clang-tidy cppcheck python3
+need cmake ninja-build g++ musl-tools clang-tidy cppcheck python3
 
 # The compile database of the program alone: the files of src/ this platform builds.
 build=build/static-analysis
 cmake --preset debug -B "$build" -DBUILD_TESTING=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
-mapfile -t sources < <(python3 -c '
+# sources BUILD: the files of src/ in BUILD's compile database.
+sources() {
+    python3 -c '
 import json, sys
 print("\n".join(sorted({e["file"] for e in json.load(open(sys.argv[1])) if "/src/" in e["file"]})))
-' "$build/compile_commands.json")
+' "$1/compile_commands.json"
+}
+mapfile -t sources < <(sources "$build")
 echo "clang-tidy over ${#sources[@]} files"
 clang-tidy -p "$build" --quiet "${sources[@]}"
+
+# The same files as the release build compiles them, against musl's headers.
+# Its compiler, musl-gcc, names them only in its specs, which clang doesn't
+# read: clang gets musl's directory from musl-gcc's search list, and keeps
+# only its own compiler headers (-nostdlibinc), in place of gcc's.
+build_musl=build/static-analysis-musl
+cmake --preset release -B "$build_musl" -DBUILD_TESTING=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+musl_include=$(musl-gcc -E -Wp,-v -x c /dev/null 2>&1 |
+    awk '/^#include <...>/ { inside = 1; next } /^End of search list/ { inside = 0 } inside && /musl/ { print $1 }')
+[ -d "$musl_include" ] || { echo "musl-gcc names no header directory of musl's"; exit 1; }
+mapfile -t sources < <(sources "$build_musl")
+echo "clang-tidy over ${#sources[@]} files, against $musl_include"
+clang-tidy -p "$build_musl" --quiet --extra-arg=-nostdlibinc --extra-arg=-isystem"$musl_include" "${sources[@]}"
 
 # Findings that cppcheck itself calls inconclusive are left out: the one it has
 # is the comparison loop's deliberate & of two tests.
