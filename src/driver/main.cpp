@@ -72,11 +72,11 @@ int main(int argc, char** argv)
     if (!quiet)
         put_string(std_err, "Reading");
     word_table slots;
-    group_ends ends;
     uint16_t count = read_words(input, slots);
     if (count != 0) {
         if (!quiet)
             put_formatted(std_err, ", sorting %u words", count);
+        group_ends ends;
         sort_words(slots, count, ends);
         if (!quiet)
             put_string(std_err, ", writing");
