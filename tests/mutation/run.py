@@ -13,8 +13,10 @@ build (the suite) and a release build (the program users run) configured once
 and rebuilt incrementally for each fault. A fault whose release program comes
 out byte for byte the same as without it changes nothing the program does, and
 is not run: the compiler found it equivalent, or it lies in code the program
-never links (the fault seams, what only tests call). Faults in the portable
-scan are built with the portable scan chosen.
+never links (the fault seams, what only tests call). A fault that survives
+the suite is tried once more under AddressSanitizer and UndefinedBehavior-
+Sanitizer, as CI runs the suite too: a write past a buffer may change no
+byte. Faults in the portable scan are built with the portable scan chosen.
 
 Run it from anywhere in the checkout, on cores you pick:
     taskset -c 0-11 tests/mutation/run.py                 every product file
@@ -26,6 +28,7 @@ harness failure (a tree whose own suite fails, a broken record), 0 otherwise.
 
 import argparse
 import hashlib
+import json
 import os
 import queue
 import re
@@ -564,6 +567,7 @@ class Copy:
             debug = self.build_dir(("debug", portable))
             self.run(["ctest", "--test-dir", debug, "--no-tests=error", "--timeout", str(limit)], 4 * limit,
                      "the suite")
+            # The sanitized build of this variant is made when a fault first survives the suite.
             with open(os.path.join(release, "quillorn"), "rb") as f:
                 self.baselines[portable] = f.read()
         return self.baselines[portable]
@@ -589,10 +593,11 @@ def stray_processes(tree):
     return found
 
 
-def run_limited(command, cwd, limit, tree):
+def run_limited(command, cwd, limit, tree, environment=None):
     """Runs a command in a session of its own: (True, output), (False, output), or (None, output) past the limit."""
     proc = subprocess.Popen(command, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                            stdin=subprocess.DEVNULL, start_new_session=True)
+                            stdin=subprocess.DEVNULL, start_new_session=True,
+                            env={**os.environ, **(environment or {})})
     try:
         output, _ = proc.communicate(timeout=limit)
         result = proc.returncode == 0
@@ -611,6 +616,30 @@ def run_limited(command, cwd, limit, tree):
 
 def variant_of(path):
     return path in PORTABLE_ONLY
+
+
+def preset_environment(name):
+    """The environment the named test preset sets, as the suite runs under it."""
+    with open(os.path.join(ROOT, "CMakePresets.json"), encoding="utf-8") as f:
+        presets = json.load(f)
+    for preset in presets.get("testPresets", []):
+        if preset["name"] == name:
+            return preset.get("environment", {})
+    return {}
+
+
+SANITIZER_ENVIRONMENT = preset_environment("asan")
+
+
+def run_suite(copy, build, limit, environment):
+    """The suite's outcome: killed, timeout or survived."""
+    # Two at a time: CTest then runs first the tests that failed in this copy's last
+    # run, which a fault in the same file mostly fails as well.
+    ok, _ = run_limited(["ctest", "--test-dir", build, "-j2", "--stop-on-failure", "--no-tests=error",
+                         "--timeout", str(limit // 2)], copy.tree, limit, copy.tree, environment)
+    if ok is None:
+        return "timeout"
+    return "survived" if ok else "killed"
 
 
 def test_fault(copy, fault, texts, limit):
@@ -636,11 +665,17 @@ def test_fault(copy, fault, texts, limit):
             return "unbuilt"
         # Two at a time: CTest then runs first the tests that failed in this copy's last
         # run, which a fault in the same file mostly fails as well.
-        ok, _ = run_limited(["ctest", "--test-dir", debug, "-j2", "--stop-on-failure", "--no-tests=error",
-                             "--timeout", str(limit // 2)], copy.tree, limit, copy.tree)
-        if ok is None:
-            return "timeout"
-        return "survived" if ok else "killed"
+        outcome = run_suite(copy, debug, limit, {})
+        if outcome != "survived":
+            return outcome
+        # A fault that writes past a buffer, or shifts too far, may change no
+        # byte the suite sees; CI runs the suite under the sanitizers as well.
+        sanitized = copy.build_dir(("asan", portable))
+        ok, _ = run_limited(["ninja", "-j2", "-C", sanitized], copy.tree, limit, copy.tree)
+        if ok is not True:
+            return "unbuilt"
+        outcome = run_suite(copy, sanitized, 2 * limit, SANITIZER_ENVIRONMENT)
+        return "sanitized" if outcome == "killed" else outcome
     finally:
         with open(target, "w", encoding="utf-8") as f:
             f.write(text)
@@ -741,7 +776,7 @@ def main():
         print(f"{len(faults) - len(outcomes)} faults were not tried", file=sys.stderr)
         return 2
 
-    counts = {k: 0 for k in ("unbuilt", "unchanged", "killed", "timeout", "survived")}
+    counts = {k: 0 for k in ("unbuilt", "unchanged", "killed", "timeout", "sanitized", "survived")}
     for outcome in outcomes.values():
         counts[outcome] += 1
     survivors = [f for f in faults if outcomes[f] == "survived"]
@@ -761,6 +796,7 @@ def main():
     print(f"  did not build: {counts['unbuilt']}")
     print(f"  program unchanged (release build the same bytes), not run: {counts['unchanged']}")
     print(f"  killed by the suite: {counts['killed'] + counts['timeout']} ({counts['timeout']} of them past the time limit)")
+    print(f"  killed by the suite under the sanitizers alone: {counts['sanitized']}")
     print(f"  survived: {len(survivors)} ({len(recorded)} recorded as changing nothing observable, {len(new)} not)")
     print(f"wall time: {time.monotonic() - started:.0f} s with {jobs} jobs; every outcome in "
           f"{os.path.relpath(os.path.join(args.work, 'outcomes.txt'), os.getcwd())}")
