@@ -430,14 +430,19 @@ TEST(WriteFault, FailedFlushAtAnyBufferIsReported)
         ASSERT_EQ(whole.status, 0);
         const unsigned long flushes = (whole.out.size() + 1023) / 1024;
         ASSERT_GE(flushes, 2u);
-        for (unsigned long n = 1; n <= flushes; ++n) {
-            SCOPED_TRACE("write " + std::to_string(n));
-            run_result r = run_faulty(c.input, numbered("QUILLORN_FAIL_OUTPUT_FROM", n));
-            expect_sound(r, whole, tally.write);
-            EXPECT_EQ(r.err, c.err);
-            EXPECT_EQ(r.status, 1);
-            // Every buffer before the failed one arrived whole, and nothing after it.
-            EXPECT_EQ(r.out, whole.out.substr(0, (n - 1) * 1024));
+        // A write that fails alone, as one to a full non-blocking pipe does,
+        // ends the list as surely as a device that fails every write from it on:
+        // a later write that would succeed must not leave a hole in the list.
+        for (const char* fault : {"QUILLORN_FAIL_OUTPUT_FROM", "QUILLORN_FAIL_OUTPUT_ONLY"}) {
+            for (unsigned long n = 1; n <= flushes; ++n) {
+                SCOPED_TRACE(std::string(fault) + " write " + std::to_string(n));
+                run_result r = run_faulty(c.input, numbered(fault, n));
+                expect_sound(r, whole, tally.write);
+                EXPECT_EQ(r.err, c.err);
+                EXPECT_EQ(r.status, 1);
+                // Every buffer before the failed one arrived whole, and nothing after it.
+                EXPECT_EQ(r.out, whole.out.substr(0, (n - 1) * 1024));
+            }
         }
         run_result after_last = run_faulty(c.input, numbered("QUILLORN_FAIL_OUTPUT_FROM", flushes + 1));
         expect_sound(after_last, whole, tally.write);

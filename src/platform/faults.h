@@ -20,6 +20,9 @@ void shorten_reads(size_t bytes);
 /// Fails the Nth write of standard output's bytes (counting from 1) and every one after it.
 void fail_output_from(unsigned long write);
 
+/// Fails the Nth write of standard output's bytes alone, as a full non-blocking pipe fails one.
+void fail_output_only(unsigned long write);
+
 /// Makes every write of an output stream take at most this many bytes (0: as many as asked).
 void shorten_writes(size_t bytes);
 

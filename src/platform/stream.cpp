@@ -45,6 +45,7 @@ bool read_fault_armed = false;
 unsigned long read_bytes_left = ULONG_MAX;
 size_t read_most = 0;
 unsigned long output_fault_from = 0;
+unsigned long output_fault_last = 0;
 unsigned long output_writes = 0;
 size_t write_most = 0;
 
@@ -95,7 +96,8 @@ long counted_read(stream* s)
 
 bool write_refused(const stream* s)
 {
-    return s->handle == OS_STDOUT && output_fault_from != 0 && ++output_writes >= output_fault_from;
+    return s->handle == OS_STDOUT && output_fault_from != 0 && ++output_writes >= output_fault_from
+        && output_writes <= output_fault_last;
 }
 
 // Writes every byte, as many writes as it takes; the first failure puts the
@@ -369,7 +371,14 @@ void shorten_reads(size_t bytes)
 void fail_output_from(unsigned long write)
 {
     output_fault_from = write;
+    output_fault_last = ULONG_MAX;
     output_writes = 0;
+}
+
+void fail_output_only(unsigned long write)
+{
+    fail_output_from(write);
+    output_fault_last = write;
 }
 
 void shorten_writes(size_t bytes)

@@ -34,6 +34,8 @@ int main(int argc, char** argv)
         shorten_reads(n);
     if (number("QUILLORN_FAIL_OUTPUT_FROM", &n))
         fail_output_from(n);
+    if (number("QUILLORN_FAIL_OUTPUT_ONLY", &n))
+        fail_output_only(n);
     if (number("QUILLORN_WRITE_AT_MOST", &n))
         shorten_writes(n);
     return quillorn_main(argc, argv);
