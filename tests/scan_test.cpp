@@ -144,7 +144,7 @@ int sign(int v)
 
 TEST(StoredWords, CompareExactlyAsCompareWordsDoes)
 {
-    const std::string m15(15, 'm'), m16(16, 'm'), m30(30, 'm');
+    const std::string m14(14, 'm'), m15(15, 'm'), m16(16, 'm'), m30(30, 'm');
     const std::pair<std::string, std::string> pairs[] = {
         {"", ""},
         {"", "a"},
@@ -166,10 +166,20 @@ TEST(StoredWords, CompareExactlyAsCompareWordsDoes)
         {m30 + "Q", m30 + "q"},
         {m30 + "q", m30},
         {std::string(31, 'z'), std::string(31, 'Z')},
+        // One letter apart alone, at the first byte of a block of 16 or of 8,
+        // with every letter after it the same: no other byte of the block stops the scan.
+        {"a" + m30, "b" + m30},
+        {"b" + m15, "a" + m15},
+        {"m" + m16 + "a", "m" + m16 + "b"},
+        {m16 + "a" + m14, m16 + "b" + m14},
+        {m16 + "B" + m14, m16 + "a" + m14},
+        {std::string(8, 'm') + "a" + m15, std::string(8, 'm') + "b" + m15},
+        {std::string(24, 'm') + "a" + "mmmmmm", std::string(24, 'm') + "b" + "mmmmmm"},
     };
     for (const auto& [a, b] : pairs) {
         EXPECT_EQ(compare_stored(stored(a), stored(b)), compare_words(a.c_str(), b.c_str())) << a << " " << b;
         EXPECT_EQ(compare_stored(stored(b), stored(a)), compare_words(b.c_str(), a.c_str())) << b << " " << a;
+        EXPECT_EQ(same_stored(stored(a), stored(b)), compare_words(a.c_str(), b.c_str()) == 0) << a << " " << b;
     }
 
     // Words with long shared stems, in either case, at every length up to 31
