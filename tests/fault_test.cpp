@@ -550,6 +550,30 @@ TEST(WriteFault, ClosedStandardOutputIsReported)
     }
 }
 
+TEST(WriteFault, FullNonBlockingPipeIsReported)
+{
+    if (runs_through_emulator())
+        GTEST_SKIP() << "a Windows pipe has no non-blocking mode to inherit";
+    // 3,000 words of 25 letters: 81,000 bytes of list, more than a pipe holds.
+    std::string input;
+    for (int i = 0; i < 3000; ++i)
+        input += std::string(22, 'w') + static_cast<char>('a' + i / 676) + static_cast<char>('a' + i / 26 % 26)
+            + static_cast<char>('a' + i % 26) + ' ';
+    run_options options;
+    options.input = input;
+    const run_result whole = run_program({}, options);
+    ASSERT_EQ(whole.status, 0);
+    // The writes fail with EAGAIN once the pipe is full, as no one reads it
+    // while the program runs: the pipe holds the list's first bytes, whole
+    // buffers of 1,024, and nothing after the write that failed.
+    options.out = output_to::unread_pipe;
+    const run_result r = run_program({}, options);
+    ASSERT_LT(r.pipe_size, static_cast<long>(whole.out.size()));
+    EXPECT_EQ(r.out, whole.out.substr(0, static_cast<std::size_t>(r.pipe_size)));
+    EXPECT_EQ(r.err, "Reading, sorting 3000 words, writing\r\ncan't write output\r\n");
+    EXPECT_EQ(r.status, 1);
+}
+
 TEST(WriteFault, ClosedStandardOutputWithAFileOperandIsReported)
 {
     if (runs_through_emulator())

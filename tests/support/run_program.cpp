@@ -34,6 +34,18 @@ std::string as_emulator_text(const std::string& bytes)
     return text;
 }
 
+// What the program left in its unread output pipe, read now that it has ended.
+run_result unread_pipe_result(const int* fds, std::string err, int status)
+{
+    close(fds[1]);
+    run_result r{"", std::move(err), status, fcntl(fds[0], F_GETPIPE_SZ)};
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+        r.out.append(buf, static_cast<std::size_t>(n));
+    close(fds[0]);
+    return r;
+}
+
 } // namespace
 
 run_result run_program(const std::vector<std::string>& args, const run_options& options)
@@ -49,6 +61,9 @@ run_result run_program(const std::vector<std::string>& args, const run_options& 
     int pipe_fds[2] = {-1, -1};
     if (options.input_through_pipe && pipe(pipe_fds) != 0)
         throw std::runtime_error("pipe failed");
+    int out_fds[2] = {-1, -1};
+    if (options.out == output_to::unread_pipe && pipe2(out_fds, O_CLOEXEC | O_NONBLOCK) != 0)
+        throw std::runtime_error("pipe failed");
     pid_t pid = fork();
     if (pid < 0)
         throw std::runtime_error("fork failed");
@@ -62,6 +77,8 @@ run_result run_program(const std::vector<std::string>& args, const run_options& 
         }
         if (options.out == output_to::closed)
             close(1);
+        else if (options.out == output_to::unread_pipe)
+            dup2(out_fds[1], 1);
         else
             redirect_or_exit(1, options.out == output_to::file ? out.path.c_str() : "/dev/full", O_WRONLY);
         redirect_or_exit(2, err.path.c_str(), O_WRONLY);
@@ -74,6 +91,8 @@ run_result run_program(const std::vector<std::string>& args, const run_options& 
         close(pipe_fds[1]);
     }
     int status = wait_status(pid);
+    if (options.out == output_to::unread_pipe)
+        return unread_pipe_result(out_fds, read_file(err.path), status);
     return run_result{read_file(out.path), read_file(err.path), status};
 }
 

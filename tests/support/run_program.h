@@ -6,7 +6,9 @@
 #include <vector>
 
 /// Where the program's standard output goes.
-enum class output_to { file, full_device, closed };
+/// An unread pipe is non-blocking and read only once the program has ended, so
+/// that a write fails (EAGAIN) once the pipe is full.
+enum class output_to { file, full_device, closed, unread_pipe };
 
 /// How a run is set up: its standard input, its standard output, extra environment.
 struct run_options {
@@ -24,6 +26,7 @@ struct run_result {
     std::string out;
     std::string err;
     int status;
+    long pipe_size = 0; // for output_to::unread_pipe, what the pipe held at most when the program ended
 };
 
 /// Runs the program with the arguments after argument 0.
