@@ -69,6 +69,29 @@ TEST(WriteWords, WritesExactlyTheSlotsThatEndTheirGroups)
     EXPECT_EQ(capture_standard_output([&] { write_words(slots.data(), 5, ends); }), "the\r\nThe\r\n");
 }
 
+// A table of a multiple of 64 slots ends with a whole word of the bits: the
+// word after it is not the table's, and whatever it holds writes nothing.
+TEST(WriteWords, LooksAtNoBitPastTheTable)
+{
+    std::vector<std::string> words;
+    std::string expected;
+    for (const std::size_t n : {64u, 128u}) {
+        while (words.size() < n) {
+            words.push_back("w" + std::string(1, static_cast<char>('a' + words.size() / 26 % 26))
+                            + std::string(1, static_cast<char>('a' + words.size() % 26)));
+            expected += words.back() + "\r\n";
+        }
+        std::vector<char*> slots = stored_words(words);
+        group_ends ends;
+        for (std::uint64_t& bits : ends)
+            bits = ~std::uint64_t{0};
+        EXPECT_EQ(capture_standard_output(
+                      [&] { write_words(slots.data(), static_cast<std::uint16_t>(n), ends); }),
+                  expected)
+            << n << " slots";
+    }
+}
+
 // A sorted table made of runs of the given lengths: run r's words are the
 // same letters, each in a case form of its own, so that a line tells which
 // slot of its run was written. What the sort and the writer must write: each
