@@ -96,8 +96,11 @@ TEST(Stream, FileOnAStandardDescriptorIsClosedOnceByItsOwnStream)
         restart_streams();
         stream* in = open_read(file.path.c_str());
         const int handle = in != nullptr ? in->handle : -1;
-        const std::string got = in != nullptr ? read_all(in) : "";
-        close_stream(in);
+        std::string got;
+        if (in != nullptr) {
+            got = read_all(in);
+            close_stream(in);
+        }
         stream* const standard[] = {std_in, std_out, std_err};
         const int reused = open(other.path.c_str(), O_RDONLY);
         close_all_streams();

@@ -230,13 +230,13 @@ uint64_t copy_word_lines(stream* s, const char* const* words, uint64_t which)
 
 // The system gives out the lowest handle free, so a file opened on a standard
 // stream's handle means that the stream had none: the process started with it
-// closed. The handle is the file's now, and closed with it; the standard
-// stream must not close it a second time, nor read or write through it, and
-// fails as it would have failed on a closed handle.
+// closed, or the stream has been closed since. The handle is the file's now,
+// and closed with it; the standard stream must not close it a second time,
+// nor read or write through it, and fails as it would on a closed handle.
 void disown_standard_handle(int handle)
 {
     for (stream* s = streams; s < streams + 3; ++s) {
-        if (s->open && s->handle == handle) {
+        if (s->handle == handle) {
             s->open = false;
             s->failed = true;
         }
