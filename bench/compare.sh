@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Measures quillorn side by side with a static no-op, cat and an earlier build, and prints each target as a ratio.
+# Measures quillorn side by side with static no-ops of glibc and of musl, cat and an earlier build, and prints each target as a ratio.
 #
 #   bench/compare.sh [PROGRAM]        PROGRAM defaults to build/release/quillorn
 #
@@ -33,6 +33,7 @@ command -v hyperfine >/dev/null || missing+=("hyperfine (Debian package hyperfin
 [ -x /usr/bin/time ] && /usr/bin/time -v true >/dev/null 2>&1 || missing+=("/usr/bin/time -v (Debian package time)")
 command -v valgrind >/dev/null || missing+=("valgrind (Debian package valgrind)")
 command -v cc >/dev/null || missing+=("cc (Debian package gcc)")
+command -v musl-gcc >/dev/null || missing+=("musl-gcc (Debian package musl-tools)")
 for tool in awk tr sort cat truncate sh; do
     command -v "$tool" >/dev/null || missing+=("$tool (Debian package coreutils or mawk)")
 done
@@ -52,14 +53,19 @@ else
     trap 'rm -rf "$work"' EXIT
 fi
 
-# The honest floor: a program that starts and ends, linked statically, as the release build is.
-noop=$work/noop
+# The honest floors: a program that starts and ends, linked statically, as the
+# release build is, once against glibc and once against musl. The first is what
+# a static program costs here; over the second, what remains is the program's own.
 printf 'int main(void) { return 0; }\n' >"$work/noop.c"
-if ! cc -O2 -static -o "$noop" "$work/noop.c" 2>"$work/noop.err"; then
-    echo "compare.sh: cc can't link a static program (Debian package libc6-dev):" >&2
-    cat "$work/noop.err" >&2
-    exit 1
-fi
+for libc in glibc musl; do
+    compiler=cc package=libc6-dev
+    [ "$libc" = glibc ] || compiler=musl-gcc package=musl-tools
+    if ! "$compiler" -O2 -static -o "$work/noop-$libc" "$work/noop.c" 2>"$work/noop.err"; then
+        echo "compare.sh: $compiler can't link a static program (Debian package $package):" >&2
+        cat "$work/noop.err" >&2
+        exit 1
+    fi
+done
 
 echo "generating inputs in $work"
 text=$work/a-text.txt
@@ -87,8 +93,11 @@ if [ -n "$baseline" ]; then
     cp "$baseline" "$work/baseline"
     programs+=("$work/baseline")
 fi
-cp "$work/noop" "$work/noop.copy"
-noop=$work/noop.copy
+noops=()
+for libc in glibc musl; do
+    cp "$work/noop-$libc" "$work/noop-$libc.copy"
+    noops+=("$work/noop-$libc.copy")
+done
 
 # hyperfine's medians in seconds, one line per command, in the order given.
 medians() {
@@ -114,16 +123,17 @@ rounds_of() {
     echo "$line"
 }
 
-# startup_target LABEL FILE: each program's time over the no-op's, one hyperfine call per round.
+# startup_target LABEL FILE: each program's time over the glibc no-op's and over
+# the musl no-op's, two figures a program, one hyperfine call per round.
 startup_target() {
     local label=$1 file=$2 rounds_file="$work/$1.rounds" r i
     : >"$rounds_file"
     for ((r = 1; r <= rounds; r++)); do
-        local runs=(-n no-op "$noop")
+        local runs=(-n no-op-glibc "${noops[0]}" -n no-op-musl "${noops[1]}")
         for i in "${!names[@]}"; do runs+=(-n "${names[$i]}" "${programs[$i]} $file"); done
         mapfile -t m < <(medians -N --warmup 20 --runs 100 --output "$work/out.txt" "${runs[@]}")
         local line=""
-        for i in "${!names[@]}"; do line+="$(ratio "${m[$((i + 1))]}" "${m[0]}") "; done
+        for i in "${!names[@]}"; do line+="$(ratio "${m[$((i + 2))]}" "${m[0]}") $(ratio "${m[$((i + 2))]}" "${m[1]}") "; done
         echo "$line" >>"$rounds_file"
     done
     rounds_of "$rounds_file"
@@ -143,22 +153,22 @@ report_startup() {
     read -r -a times <<<"$(startup_target "$target" "$file")"
     read -r -a counts <<<"$(instructions "$target" "$file")"
     echo "$target. $what"
-    echo "   quillorn: ${times[0]} x the static no-op (target <= $limit: $(verdict "${times[0]}" "<=" "$limit"))"
+    echo "   quillorn: ${times[0]} x the static glibc no-op (target <= $limit: $(verdict "${times[0]}" "<=" "$limit")), ${times[1]} x the static musl no-op"
     if [ -n "$instruction_limit" ]; then
         echo "   quillorn: $(thousands "${counts[0]}") instructions (target <= $(thousands "$instruction_limit"):" \
             "$(verdict "${counts[0]}" "<=" "$instruction_limit"))"
     else
         echo "   quillorn: $(thousands "${counts[0]}") instructions"
     fi
-    [ -z "$baseline" ] || echo "   baseline: ${times[1]} x the static no-op, $(thousands "${counts[1]}") instructions"
+    [ -z "$baseline" ] || echo "   baseline: ${times[2]} x the static glibc no-op, ${times[3]} x the static musl no-op, $(thousands "${counts[1]}") instructions"
 }
 
 echo
 echo "Each figure is the median over $rounds rounds of a ratio of medians measured side by side in one hyperfine call."
 echo
-report_startup 1 "(a) $(wc -c <"$text") bytes, 4,999 words of a text, file operand, output to a file" 1.8 1200000 "$text"
-report_startup 2 "(b) 4,999 different words of 1 to 31 letters, mixed case" 2.4 1300000 "$distinct"
-report_startup 3 "(c) an empty file" 1.05 "" "$empty"
+report_startup 1 "(a) $(wc -c <"$text") bytes, 4,999 words of a text, file operand, output to a file" 0.9 1200000 "$text"
+report_startup 2 "(b) 4,999 different words of 1 to 31 letters, mixed case" 1.25 1300000 "$distinct"
+report_startup 3 "(c) an empty file" 0.5 "" "$empty"
 
 echo "4. (d) $separator_bytes bytes of separators only, file operand: throughput against cat FILE > /dev/null"
 : >"$work/4.rounds"
@@ -168,11 +178,16 @@ for ((r = 1; r <= rounds; r++)); do
     mapfile -t m < <(medians -N --warmup 2 --runs 10 "${runs[@]}")
     line=""
     for i in "${!names[@]}"; do line+="$(ratio "${m[0]}" "${m[$((i + 1))]}") "; done
+    [ -z "$baseline" ] || line+="$(ratio "${m[2]}" "${m[1]}")"
     echo "$line" >>"$work/4.rounds"
 done
 read -r -a to_cat <<<"$(rounds_of "$work/4.rounds")"
 echo "   quillorn: ${to_cat[0]} x the throughput of cat (target >= 0.8: $(verdict "${to_cat[0]}" ">=" 0.8))"
-[ -z "$baseline" ] || echo "   baseline: ${to_cat[1]} x the throughput of cat"
+if [ -n "$baseline" ]; then
+    echo "   baseline: ${to_cat[1]} x the throughput of cat"
+    echo "   quillorn: ${to_cat[2]} x the throughput of the baseline (no lower, within 5 %:" \
+        "$(verdict "${to_cat[2]}" ">=" 0.95))"
+fi
 
 # ---- nothing gets worse ----------------------------------------------------
 
@@ -213,7 +228,8 @@ for input in "(a) $text" "(b) $distinct" "(c) $empty" "(d) $separators" "(d) thr
     done
     echo "$line"
 done
-echo "   (the no-op, for scale: $(resources "$noop" | awk '{ print $1 " KiB, " $2 " faults" }'))"
+echo "   (the no-ops, for scale: glibc $(resources "${noops[0]}" | awk '{ print $1 " KiB, " $2 " faults" }')," \
+    "musl $(resources "${noops[1]}" | awk '{ print $1 " KiB, " $2 " faults" }'))"
 
 # The pipe: throughput through cat FILE | quillorn, beside cat FILE | cat and the tr filter.
 : >"$work/pipe.rounds"
@@ -237,3 +253,13 @@ if [ -n "$baseline" ]; then
 else
     echo "   (set BASELINE to an earlier build to compare memory, faults and the pipe against it)"
 fi
+
+# ---- the program's file ----------------------------------------------------
+
+# Statically linked against musl, the program carries nothing of glibc, whose
+# symbol versions (GLIBC_2.2.5, GLIBC_PRIVATE and the like) any part of it
+# linked in would bring along.
+size=$(wc -c <"$program")
+versions=$(grep -a -o 'GLIBC_[A-Z0-9_.]*' "$program" | sort -u | tr '\n' ' ' || true)
+echo "6. the program's file: $(thousands "$size") bytes (target <= 65,536: $(verdict "$size" "<=" 65536))," \
+    "glibc's names in it: ${versions:-none} (target: none: $([ -z "$versions" ] && echo met || echo "NOT met"))"
