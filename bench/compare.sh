@@ -193,12 +193,22 @@ fi
 
 echo "5. nothing gets worse: peak resident memory and minor page faults (/usr/bin/time -v, median of $samples runs)"
 
-# resources PROGRAM-AND-ARGS...: "peak-KiB minor-faults", the medians over the samples.
+# resources [--pipe FILE] PROGRAM-AND-ARGS...: "peak-KiB minor-faults", the medians
+# over the samples. With --pipe the program reads FILE from cat through a pipe,
+# and is measured alone: neither cat nor a shell counts.
 resources() {
-    local s
+    local s piped=""
+    if [ "$1" = --pipe ]; then
+        piped=$2
+        shift 2
+    fi
     : >"$work/resources"
     for ((s = 0; s < samples; s++)); do
-        /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '
+        if [ -n "$piped" ]; then
+            cat "$piped" | /usr/bin/time -v "$@" 2>&1 >/dev/null
+        else
+            /usr/bin/time -v "$@" 2>&1 >/dev/null
+        fi | awk -F': ' '
             /Maximum resident set size/ { rss = $2 }
             /Minor \(reclaiming a frame\) page faults/ { faults = $2 }
             END { print rss, faults }' >>"$work/resources"
@@ -214,7 +224,7 @@ for input in "(a) $text" "(b) $distinct" "(c) $empty" "(d) $separators" "(d) thr
     [ "$file" = "through a pipe" ] && line+=" through a pipe"
     for i in "${!names[@]}"; do
         if [ "$file" = "through a pipe" ]; then
-            read -r rss faults <<<"$(resources sh -c "cat $separators | ${programs[$i]}")"
+            read -r rss faults <<<"$(resources --pipe "$separators" "${programs[$i]}")"
         else
             read -r rss faults <<<"$(resources "${programs[$i]}" "$file")"
         fi
