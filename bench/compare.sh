@@ -123,8 +123,9 @@ rounds_of() {
     echo "$line"
 }
 
-# startup_target LABEL FILE: each program's time over the glibc no-op's and over
-# the musl no-op's, two figures a program, one hyperfine call per round.
+# startup_target LABEL FILE: the two no-ops' times in microseconds, then each
+# program's time over the glibc no-op's and over the musl no-op's, two figures a
+# program, one hyperfine call per round.
 startup_target() {
     local label=$1 file=$2 rounds_file="$work/$1.rounds" r i
     : >"$rounds_file"
@@ -132,7 +133,8 @@ startup_target() {
         local runs=(-n no-op-glibc "${noops[0]}" -n no-op-musl "${noops[1]}")
         for i in "${!names[@]}"; do runs+=(-n "${names[$i]}" "${programs[$i]} $file"); done
         mapfile -t m < <(medians -N --warmup 20 --runs 100 --output "$work/out.txt" "${runs[@]}")
-        local line=""
+        local line
+        line="$(awk -v g="${m[0]}" -v u="${m[1]}" 'BEGIN { printf "%.0f %.0f ", g * 1e6, u * 1e6 }')"
         for i in "${!names[@]}"; do line+="$(ratio "${m[$((i + 2))]}" "${m[0]}") $(ratio "${m[$((i + 2))]}" "${m[1]}") "; done
         echo "$line" >>"$rounds_file"
     done
@@ -153,14 +155,15 @@ report_startup() {
     read -r -a times <<<"$(startup_target "$target" "$file")"
     read -r -a counts <<<"$(instructions "$target" "$file")"
     echo "$target. $what"
-    echo "   quillorn: ${times[0]} x the static glibc no-op (target <= $limit: $(verdict "${times[0]}" "<=" "$limit")), ${times[1]} x the static musl no-op"
+    echo "   quillorn: ${times[2]} x the static glibc no-op (target <= $limit: $(verdict "${times[2]}" "<=" "$limit")), ${times[3]} x the static musl no-op"
     if [ -n "$instruction_limit" ]; then
         echo "   quillorn: $(thousands "${counts[0]}") instructions (target <= $(thousands "$instruction_limit"):" \
             "$(verdict "${counts[0]}" "<=" "$instruction_limit"))"
     else
         echo "   quillorn: $(thousands "${counts[0]}") instructions"
     fi
-    [ -z "$baseline" ] || echo "   baseline: ${times[2]} x the static glibc no-op, ${times[3]} x the static musl no-op, $(thousands "${counts[1]}") instructions"
+    [ -z "$baseline" ] || echo "   baseline: ${times[4]} x the static glibc no-op, ${times[5]} x the static musl no-op, $(thousands "${counts[1]}") instructions"
+    echo "   (the no-ops in these calls: glibc ${times[0]} us, musl ${times[1]} us)"
 }
 
 echo
