@@ -630,13 +630,17 @@ def preset_environment(name):
 
 SANITIZER_ENVIRONMENT = preset_environment("asan")
 
+# Seconds one test may take: the slowest takes well under one, and a fault that
+# makes the program wait or spin for ever must not hold its job for long.
+TEST_LIMIT = 20
+
 
 def run_suite(copy, build, limit, environment):
     """The suite's outcome: killed, timeout or survived."""
     # Two at a time: CTest then runs first the tests that failed in this copy's last
     # run, which a fault in the same file mostly fails as well.
     ok, _ = run_limited(["ctest", "--test-dir", build, "-j2", "--stop-on-failure", "--no-tests=error",
-                         "--timeout", str(limit // 2)], copy.tree, limit, copy.tree, environment)
+                         "--timeout", str(TEST_LIMIT)], copy.tree, limit, copy.tree, environment)
     if ok is None:
         return "timeout"
     return "survived" if ok else "killed"
