@@ -1,17 +1,17 @@
 // The operating system layer on POSIX: file descriptors and the raw system calls.
 #include "os.h"
 
-#include <errno.h>
+// The program sets no signal handler, and none survives the exec that starts
+// it, so no call here ever fails with EINTR: a signal ends the process, is
+// ignored, or stops it, and a call that a stop interrupted resumes by itself.
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 int os_open_read(const char* name)
 {
-    int fd;
-    do
-        fd = open(name, O_RDONLY | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
+    int fd = open(name, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return -1;
     // Linux opens a directory for reading but then fails every read of it;
@@ -29,19 +29,13 @@ int os_open_read(const char* name)
 
 long os_read(int handle, void* buffer, size_t size)
 {
-    ssize_t n;
-    do
-        n = read(handle, buffer, size);
-    while (n < 0 && errno == EINTR);
+    ssize_t n = read(handle, buffer, size);
     return n < 0 ? -1 : static_cast<long>(n);
 }
 
 long os_write(int handle, const void* buffer, size_t size)
 {
-    ssize_t n;
-    do
-        n = write(handle, buffer, size);
-    while (n < 0 && errno == EINTR);
+    ssize_t n = write(handle, buffer, size);
     return n <= 0 ? -1 : static_cast<long>(n);
 }
 
