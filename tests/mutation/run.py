@@ -646,7 +646,7 @@ def run_suite(copy, build, limit, environment):
     return "survived" if ok else "killed"
 
 
-def test_fault(copy, fault, texts, limit):
+def test_fault(copy, fault, texts, limit, recorded):
     """The fault's outcome: unbuilt, unchanged, killed, timeout or survived."""
     portable = variant_of(fault.path)
     baseline = copy.baseline(portable, limit)
@@ -670,7 +670,8 @@ def test_fault(copy, fault, texts, limit):
         # Two at a time: CTest then runs first the tests that failed in this copy's last
         # run, which a fault in the same file mostly fails as well.
         outcome = run_suite(copy, debug, limit, {})
-        if outcome != "survived":
+        # A recorded survivor was tried under the sanitizers when it was judged.
+        if outcome != "survived" or recorded:
             return outcome
         # A fault that writes past a buffer, or shifts too far, may change no
         # byte the suite sees; CI runs the suite under the sanitizers as well.
@@ -755,7 +756,7 @@ def main():
             except queue.Empty:
                 return
             try:
-                outcome = test_fault(copy, fault, texts, args.timeout)
+                outcome = test_fault(copy, fault, texts, args.timeout, (fault.path, fault.id) in record)
             except RuntimeError as error:
                 # The unchanged tree fails here: no outcome of this copy can be trusted.
                 with lock:
