@@ -28,3 +28,8 @@ echo "musl: $program is static, $size bytes, with nothing of glibc"
 # The tests are built against glibc and run the release build's programs: the
 # program and its fault harness, both linked against musl.
 cmake --workflow --preset musl-test
+
+# The release program over 1 GiB of separators through a pipe, in flat memory,
+# as .ci/steps/44-streams.sh holds the debug build to.
+QUILLORN_STREAM_BYTES=$((1 << 30)) build/musl-test/tests/quillorn_tests \
+    --gtest_filter='StreamSize.LongRunOfSeparatorsThroughAPipeCompletesInFlatMemory'
