@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
@@ -69,6 +70,33 @@ TEST(Stream, FailedReadIsEndOfInputThatRemembersTheFailure)
     EXPECT_EQ(read_byte(in), END_OF_INPUT);
     EXPECT_TRUE(stream_failed(in));
     close_stream(in);
+}
+
+TEST(Stream, ShortenedReadsDeliverNoMoreThanAllowed)
+{
+    // The tests of words split across reads stand on this seam: each read hands
+    // over at most so many bytes, and together they hand over every byte.
+    const std::string bytes = every_byte_value(100);
+    temp_file file(bytes);
+    for (std::size_t most : {1u, 7u, 64u}) {
+        SCOPED_TRACE("at most " + std::to_string(most) + " bytes a read");
+        shorten_reads(most);
+        stream* in = open_read(file.path.c_str());
+        ASSERT_NE(in, nullptr);
+        std::string got;
+        std::size_t largest = 0;
+        while (fill_buffer(in)) {
+            std::size_t held;
+            const unsigned char* read = pending_bytes(in, &held);
+            largest = std::max(largest, held);
+            got.append(reinterpret_cast<const char*>(read), held);
+            skip_bytes(in, held);
+        }
+        shorten_reads(0);
+        close_stream(in);
+        EXPECT_EQ(got, bytes);
+        EXPECT_EQ(largest, most);
+    }
 }
 
 TEST(Stream, MissingFileOrDirectoryGivesNoStream)
