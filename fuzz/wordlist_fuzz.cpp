@@ -20,9 +20,10 @@ int quillorn_main(int argc, char** argv);
 
 // The program's reads and writes are linked to these wrappers (--wrap), which
 // stand in for the system while a run is on: reads hand out the text from
-// memory, at most read_piece bytes a time, so that words and runs of
-// separators are split across refills of the stream's buffer at every kind of
-// place; writes of standard output and standard error are collected in memory.
+// memory, as many bytes as the stream asks for, which its read seam keeps to
+// the run's piece, so that words and runs of separators are split across
+// refills of the stream's buffer at every kind of place; writes of standard
+// output and standard error are collected in memory.
 // A short write, when one is armed, is the program's own doing.
 namespace {
 
@@ -30,7 +31,6 @@ bool in_run = false;
 const std::uint8_t* run_text = nullptr;
 std::size_t run_text_size = 0;
 std::size_t run_text_read = 0;
-std::size_t read_piece = 0; // 0: reads as the program asks
 std::string run_output;
 std::string run_error;
 
@@ -45,8 +45,6 @@ extern "C" ssize_t __wrap_read(int fd, void* buffer, std::size_t size)
         return __real_read(fd, buffer, size);
     // The program reads one input in a run, standard input or its file operand.
     std::size_t n = std::min(size, run_text_size - run_text_read);
-    if (read_piece != 0)
-        n = std::min(n, read_piece);
     if (n != 0)
         std::memcpy(buffer, run_text + run_text_read, n);
     run_text_read += n;
@@ -221,7 +219,9 @@ outcome run(const setup& s, const std::uint8_t* text, std::size_t size, unsigned
     run_text = text;
     run_text_size = size;
     run_text_read = 0;
-    read_piece = s.piece;
+    // 0: reads as the program asks, with the seam unarmed as a user's run has it.
+    if (s.piece != 0)
+        shorten_reads(s.piece);
     run_output.clear();
     run_error.clear();
     check(dup2(input_fd, 0) == 0 && dup2(output_fd, 1) == 1, "dup2 failed");
