@@ -1,13 +1,19 @@
 # Shared by the CI scripts: installing missing packages, reading the README's commands, checking out twice.
 
-# Installs the named Debian packages that are not installed yet, quietly.
+# Installs the named Debian packages that are not installed yet, quietly; for
+# a normal user, who can't, names them and the command to install them, and fails.
 need() {
-    local missing=()
+    local missing=() package
     for package in "$@"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
             missing+=("$package")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "missing Debian packages: ${missing[*]}" >&2
+        echo "install them with: sudo apt-get install ${missing[*]}" >&2
+        return 1
+    fi
     echo "installing: ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq

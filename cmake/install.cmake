@@ -70,9 +70,13 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   # Depends is worked out from what the packed program links against: the shared
   # libraries of a dynamic build (libc alone), nothing at all for a static one.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  find_program(QUILLORN_DPKG_SHLIBDEPS dpkg-shlibdeps)
-  if(NOT QUILLORN_DPKG_SHLIBDEPS)
-    message(STATUS "dpkg-shlibdeps not found (package dpkg-dev): a .deb made now would declare no Depends")
+  # The package preset looks for what packing needs before it builds: without
+  # dpkg-shlibdeps the .deb would declare no Depends, and CPack finds the
+  # programs it strips with file.
+  option(QUILLORN_DEB "Look for the tools that make the .deb at configure time" OFF)
+  if(QUILLORN_DEB)
+    quillorn_need_program(QUILLORN_DPKG_SHLIBDEPS dpkg-dev NAMES dpkg-shlibdeps)
+    quillorn_need_program(QUILLORN_FILE file NAMES file)
   endif()
 
   # The manual page and the change log are compressed as Debian wants them:

@@ -3,7 +3,8 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 # The win32 thread model needs no winpthreads; nothing here starts a thread.
-find_program(CMAKE_CXX_COMPILER NAMES x86_64-w64-mingw32-g++-win32 x86_64-w64-mingw32-g++ REQUIRED)
+include(${CMAKE_CURRENT_LIST_DIR}/need.cmake)
+quillorn_need_program(CMAKE_CXX_COMPILER g++-mingw-w64-x86-64 NAMES x86_64-w64-mingw32-g++-win32 x86_64-w64-mingw32-g++)
 
 set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

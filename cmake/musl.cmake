@@ -7,10 +7,8 @@ set(CMAKE_SYSTEM_PROCESSOR ${CMAKE_HOST_SYSTEM_PROCESSOR})
 # that includes one fails here rather than bring in the configuration of a C++
 # library built for glibc. The C driver links no C++ runtime, so a call into
 # one fails to link rather than pull in glibc's.
-find_program(QUILLORN_MUSL_GCC musl-gcc)
-if(NOT QUILLORN_MUSL_GCC)
-  message(FATAL_ERROR "musl-gcc is missing: install the Debian package musl-tools")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/need.cmake)
+quillorn_need_program(QUILLORN_MUSL_GCC musl-tools NAMES musl-gcc)
 set(CMAKE_CXX_COMPILER ${QUILLORN_MUSL_GCC})
 
 # Every program linked statically, the fault harness as well as the program:

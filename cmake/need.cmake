@@ -1,11 +1,13 @@
-# What each preset needs from the system: a missing tool or library stops the configure with the Debian package that brings it.
+# What each preset needs from the system: a missing tool or library stops the configure, naming the Debian package that brings it.
 
-# Stops the configure: WHAT is missing, and PACKAGE is the Debian package to install.
+# Stops the configure: WHAT is missing, and PACKAGE is the Debian package that
+# brings it; a further argument says what to do after installing it.
 function(quillorn_missing what package)
-  message(FATAL_ERROR "${what} not found: install the Debian package ${package} (sudo apt-get install ${package})")
+  message(FATAL_ERROR "${what} not found: install the Debian package ${package} "
+                      "(sudo apt-get install ${package})${ARGN}")
 endfunction()
 
-# Sets VARIABLE to the first of the NAMES found, or stops naming PACKAGE:
+# Sets VARIABLE to the first of the programs found, or stops naming PACKAGE:
 # quillorn_need_program(VARIABLE PACKAGE NAMES name... [PATHS dir...]).
 function(quillorn_need_program variable package)
   find_program(${variable} ${ARGN})
@@ -20,6 +22,36 @@ endfunction()
 macro(quillorn_need_package name package)
   find_package(${name} QUIET)
   if(NOT ${name}_FOUND)
-    quillorn_missing("${name} (find_package)" ${package})
+    quillorn_missing("${name} (for find_package)" ${package})
   endif()
 endmacro()
+
+# Run before project(), which would report a missing compiler or build
+# program without its package, or with a misleading second error. A toolchain
+# file names its own compiler and checks it itself.
+function(quillorn_need_build_tools)
+  if(CMAKE_GENERATOR STREQUAL "Ninja")
+    quillorn_need_program(CMAKE_MAKE_PROGRAM ninja-build NAMES ninja-build ninja)
+  endif()
+  if(QUILLORN_FUZZ)
+    quillorn_need_fuzzer()
+  elseif(NOT CMAKE_CXX_COMPILER AND NOT DEFINED ENV{CXX} AND NOT CMAKE_TOOLCHAIN_FILE)
+    quillorn_need_program(QUILLORN_DEFAULT_CXX g++ NAMES c++ g++ clang++)
+  endif()
+endfunction()
+
+# The fuzz target's compiler, clang, and its libFuzzer and sanitizer runtimes,
+# which come in a package named after clang's major version.
+function(quillorn_need_fuzzer)
+  quillorn_need_program(QUILLORN_FUZZ_CXX clang NAMES ${CMAKE_CXX_COMPILER})
+  execute_process(COMMAND ${QUILLORN_FUZZ_CXX} -dumpversion OUTPUT_VARIABLE version)
+  execute_process(COMMAND ${QUILLORN_FUZZ_CXX} -print-target-triple OUTPUT_VARIABLE triple)
+  string(REGEX MATCH "^[0-9]+" major "${version}")
+  string(REGEX MATCH "^[^-]+" arch "${triple}")
+  # clang gives back the bare name of a file it does not have.
+  execute_process(COMMAND ${QUILLORN_FUZZ_CXX} -print-file-name=libclang_rt.fuzzer-${arch}.a
+                  OUTPUT_VARIABLE runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT IS_ABSOLUTE "${runtime}")
+    quillorn_missing("clang's libFuzzer runtime ${runtime}" libclang-rt-${major}-dev)
+  endif()
+endfunction()
