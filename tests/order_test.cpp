@@ -37,6 +37,7 @@ TEST(CompareWords, OrdersAlphabeticallyIgnoringCase)
         {"[", "a", -1},                               // only A to Z fold: '[' stays below 'a'
         {"[", "A", -1},         {"\xC0", "\xE0", -1}, // bytes above 0x7F never fold
         {"\x80", "a", 1},                             // bytes compare unsigned
+        {"", "\xFF", -1},                             // the last byte folds to itself, not to the NUL
     };
     for (const order_case& c : cases) {
         EXPECT_EQ(sign(compare_words(c.a, c.b)), c.sign) << c.a << " ? " << c.b;

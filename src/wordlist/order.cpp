@@ -244,6 +244,8 @@ void sort_by_pairs(char** slots, uint16_t n, uint16_t depth, sort_room& room)
     unsigned char runs[SCRATCH + 1];
     unsigned listed = 0;
     unsigned begin = 0;
+    // All of them in one bucket: no word moves.
+    const bool one_bucket = next[letter_pair(slots[0] + depth)] == n;
     for (unsigned w = 0; w < PAIRS / 64; ++w) {
         for (uint64_t bits = held[w]; bits != 0; bits &= bits - 1) {
             const unsigned p = w * 64 + count_low_zeros(bits);
@@ -258,8 +260,6 @@ void sort_by_pairs(char** slots, uint16_t n, uint16_t depth, sort_room& room)
             begin += size;
         }
     }
-    // All of them in one bucket: no word moves.
-    const bool one_bucket = listed == 2 && runs[1] - runs[0] == n;
     if (!one_bucket) {
         for (uint16_t i = 0; i < n; ++i)
             room.words[next[letter_pair(slots[i] + depth)]++] = slots[i];
