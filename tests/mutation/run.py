@@ -511,6 +511,8 @@ def read_record():
                 sys.exit(f"{RECORD}:{number}: a record is FILE ID CHANGE: REASON")
             if ": " not in fields[2].split("`")[-1]:
                 sys.exit(f"{RECORD}:{number}: the record gives no reason")
+            if (fields[0], fields[1]) in record:
+                sys.exit(f"{RECORD}:{number}: {fields[0]} {fields[1]} is recorded twice")
             record[(fields[0], fields[1])] = row
     return record
 
