@@ -554,7 +554,11 @@ class Copy:
         folder = os.path.join(self.tree, "build", "mutation-" + preset + ("-portable" if portable else ""))
         command = ["cmake", "--preset", preset, "-B", folder,
                    "-DQUILLORN_PORTABLE_SCAN=" + ("ON" if portable else "OFF")]
-        self.run(command, 600, "configure")
+        # A folder left by an earlier run may hold a configuration the presets
+        # have since outgrown (another toolchain, say): it is made afresh once.
+        if run_limited(command, self.tree, 600, self.tree)[0] is not True:
+            shutil.rmtree(folder, ignore_errors=True)
+            self.run(command, 600, "configure")
         # The jobs share the cores for their first builds: twelve jobs' builds at
         # ninja's own width would run a compiler a core twelve times over, and
         # exhaust the memory.
