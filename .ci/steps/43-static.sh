@@ -21,7 +21,7 @@ echo "clang-tidy over ${#sources[@]} files"
 clang-tidy -p "$build" --quiet "${sources[@]}"
 
 # The same files as the release build compiles them, against musl's headers.
-# Its compiler, musl-gcc, names them only in its specs, which clang doesn't
+# Its compiler, musl-gcc, names them only in the gcc configuration file it passes, which clang doesn't
 # read: clang gets musl's directory from musl-gcc's search list, and keeps
 # only its own compiler headers (-nostdlibinc), in place of gcc's.
 build_musl=build/static-analysis-musl
