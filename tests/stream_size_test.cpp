@@ -183,26 +183,14 @@ TEST(StreamSize, WordsWrittenInPiecesAreWhole)
 
 // A FIFO in a scratch directory of its own, removed with the object.
 struct scratch_fifo {
-    std::string dir;
-    std::string path;
+    temp_dir dir;
+    std::string path = dir.path + "/words";
     scratch_fifo()
     {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/quillorn-fifo-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        dir = pattern;
-        path = dir + "/words";
         if (mkfifo(path.c_str(), 0600) != 0)
             throw std::runtime_error("mkfifo failed");
+        dir.files.push_back(path);
     }
-    ~scratch_fifo()
-    {
-        unlink(path.c_str());
-        rmdir(dir.c_str());
-    }
-    scratch_fifo(const scratch_fifo&) = delete;
-    scratch_fifo& operator=(const scratch_fifo&) = delete;
 };
 
 // Runs the program on a FIFO named after the options, writing the pieces into it one by one.
