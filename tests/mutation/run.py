@@ -643,10 +643,20 @@ TEST_LIMIT = 20
 
 def run_suite(copy, build, limit, environment):
     """The suite's outcome: killed, timeout or survived."""
-    # Two at a time: CTest then runs first the tests that failed in this copy's last
-    # run, which a fault in the same file mostly fails as well.
-    ok, _ = run_limited(["ctest", "--test-dir", build, "-j2", "--stop-on-failure", "--no-tests=error",
-                         "--timeout", str(TEST_LIMIT)], copy.tree, limit, copy.tree, environment)
+    # A test cut short, by the stop at the first failure or by the limit, leaves
+    # its scratch files behind: the suite keeps them in a folder of the copy's
+    # own, emptied after each run, so that a whole run does not fill /tmp.
+    scratch = os.path.join(copy.tree, "build", "scratch")
+    shutil.rmtree(scratch, ignore_errors=True)
+    os.makedirs(scratch)
+    try:
+        # Two at a time: CTest then runs first the tests that failed in this copy's last
+        # run, which a fault in the same file mostly fails as well.
+        ok, _ = run_limited(["ctest", "--test-dir", build, "-j2", "--stop-on-failure", "--no-tests=error",
+                             "--timeout", str(TEST_LIMIT)], copy.tree, limit, copy.tree,
+                            {**environment, "TMPDIR": scratch})
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
     if ok is None:
         return "timeout"
     return "survived" if ok else "killed"
