@@ -1,6 +1,8 @@
-// Micro-benchmarks: word comparison, the sort of a full table, and the scanner over in-memory input.
+// Micro-benchmarks: the comparison of stored words, the sort of a full table, and the reader over separators.
+#include "platform/heap.h"
 #include "platform/os.h"
 #include "platform/stream.h"
+#include "wordlist/stored.h"
 #include "wordlist/wordlist.h"
 
 #include <benchmark/benchmark.h>
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -75,16 +78,6 @@ std::vector<std::string> distinct_words(std::size_t count)
     return words;
 }
 
-// The words joined by the separators a text has between them.
-std::string text_of(const std::vector<std::string>& words)
-{
-    static const char* const separators[] = {" ", " ", " ", " ", ", ", ". ", ".\r\n"};
-    std::string text;
-    for (std::size_t i = 0; i < words.size(); ++i)
-        text += words[i] + separators[i % 7];
-    return text;
-}
-
 // Digits, punctuation, blanks and CR LF, with no letter at all.
 std::string separators_only(std::size_t size)
 {
@@ -125,34 +118,15 @@ int empty_file()
     return handle;
 }
 
-void compare_words_pairs(benchmark::State& state)
-{
-    std::vector<std::string> words = text_words(4999);
-    std::size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(compare_words(words[i].c_str(), words[i + 1].c_str()));
-        i = i + 2 < words.size() ? i + 1 : 0;
-    }
-}
-BENCHMARK(compare_words_pairs);
-
-void compare_words_equal(benchmark::State& state)
-{
-    const char* a = "Harbourmaster";
-    const char* b = "harbourmaster";
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(a);
-        benchmark::DoNotOptimize(compare_words(a, b));
-    }
-}
-BENCHMARK(compare_words_equal);
-
 // The words stored on the heap, as the reader stores them, in the order given.
 std::vector<char*> stored(const std::vector<std::string>& words)
 {
     std::vector<char*> input;
-    for (const std::string& w : words)
-        input.push_back(save_word(w.c_str()));
+    for (const std::string& w : words) {
+        char* block = static_cast<char*>(heap_alloc(w.size() + 1));
+        std::memcpy(block, w.c_str(), w.size() + 1);
+        input.push_back(block);
+    }
     return input;
 }
 
@@ -209,37 +183,5 @@ void scan_separators(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(scan_separators)->Range(1 << 16, 1 << 24)->Complexity(benchmark::oN);
-
-// Every word of bytes scanned by get_word, once per iteration, none stored.
-void scan_all(benchmark::State& state, std::string& bytes)
-{
-    char buffer[WORD_BUF_SIZE];
-    for (auto _ : state) {
-        stream s = memory_stream(bytes, empty_file());
-        std::int16_t n;
-        while ((n = get_word(&s, buffer, WORD_BUF_SIZE)) >= 0)
-            benchmark::DoNotOptimize(n);
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
-}
-
-// get_word over a text: the scanner alone.
-void scan_text(benchmark::State& state)
-{
-    std::string bytes = text_of(text_words(static_cast<std::size_t>(state.range(0))));
-    scan_all(state, bytes);
-    state.SetComplexityN(static_cast<std::int64_t>(bytes.size()));
-}
-BENCHMARK(scan_text)->Arg(4999)->Arg(40000)->Arg(320000)->Complexity(benchmark::oN);
-
-// Letters only, in runs longer than a word: the 31-letter cut on every piece.
-void scan_long_runs(benchmark::State& state)
-{
-    std::string bytes(static_cast<std::size_t>(state.range(0)), 'x');
-    for (std::size_t i = 0; i < bytes.size(); i += 3)
-        bytes[i] = 'Q';
-    scan_all(state, bytes);
-}
-BENCHMARK(scan_long_runs)->Arg(1 << 16)->Arg(1 << 20);
 
 } // namespace

@@ -1,5 +1,6 @@
 // The case-insensitive word order and the table sort.
 #include "support/stored_words.h"
+#include "support/word_order.h"
 #include "wordlist/wordlist.h"
 
 #include <gtest/gtest.h>
@@ -28,8 +29,8 @@ TEST(CompareWords, OrdersAlphabeticallyIgnoringCase)
     const order_case cases[] = {
         {"apple", "Mango", -1}, {"Mango", "zebra", -1},
         {"Zebra", "apple", 1},  {"apple", "APPLE", 0},
-        {"tHe", "THE", 0},      {"ba", "bB", -1},     // the letters are taken two at a time: an end or a
-        {"abd", "ABC", 1},                            // difference at the first or the second of a pair
+        {"tHe", "THE", 0},      {"ba", "bB", -1},     // an end or a difference at the first letter or at
+        {"abd", "ABC", 1},                            // one after it
         {"ab", "aB", 0},        {"app", "Apple", -1}, // a prefix comes first: NUL is below every letter
         {"Apple", "app", 1},    {"", "", 0},
         {"", "a", -1},          {"a", "b", -1},
@@ -45,16 +46,6 @@ TEST(CompareWords, OrdersAlphabeticallyIgnoringCase)
     }
     EXPECT_LT(compare_words((w31 + "a").c_str(), (w31 + "B").c_str()), 0) << "31st letter decides";
     EXPECT_EQ(compare_words((w31 + "b").c_str(), (w31 + "B").c_str()), 0);
-}
-
-TEST(CompareEntries, ComparesTheWordsTheSlotsPointAt)
-{
-    char apple[] = "apple";
-    char mango[] = "Mango";
-    char* slots[] = {apple, mango};
-    EXPECT_LT(compare_entries(&slots[0], &slots[1]), 0);
-    EXPECT_GT(compare_entries(&slots[1], &slots[0]), 0);
-    EXPECT_EQ(compare_entries(&slots[0], &slots[0]), 0);
 }
 
 TEST(SortWords, LeavesNeighboursInOrderAndEveryPointerOnce)

@@ -170,31 +170,6 @@ TEST(Reader, EveryByteButALetterSeparates)
         EXPECT_EQ(words_of(c.input), c.words) << c.name;
 }
 
-TEST(Reader, GetWordReportsSeparatorsAndStickyEnd)
-{
-    temp_file file("ab  c");
-    stream* in = open_read(file.path.c_str());
-    ASSERT_NE(in, nullptr);
-    char buf[WORD_BUF_SIZE];
-    EXPECT_EQ(get_word(in, buf, WORD_BUF_SIZE), 2);
-    EXPECT_STREQ(buf, "ab");
-    EXPECT_EQ(get_word(in, buf, WORD_BUF_SIZE), 0);
-    EXPECT_STREQ(buf, "");
-    EXPECT_EQ(get_word(in, buf, WORD_BUF_SIZE), 1);
-    EXPECT_STREQ(buf, "c");
-    EXPECT_EQ(get_word(in, buf, WORD_BUF_SIZE), -1);
-    EXPECT_EQ(get_word(in, buf, WORD_BUF_SIZE), -1);
-    close_stream(in);
-}
-
-TEST(Reader, SavedWordIsAnExactCopy)
-{
-    char* copy = save_word("Harbour");
-    ASSERT_NE(copy, nullptr);
-    EXPECT_STREQ(copy, "Harbour");
-    EXPECT_EQ(copy[7], '\0');
-}
-
 TEST(Reader, FourThousandNineHundredNinetyNineWordsFit)
 {
     std::string input;

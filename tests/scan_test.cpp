@@ -1,6 +1,8 @@
 // The letter scans: where a run of separators or of letters ends, at every length, place and alignment.
 #include "platform/scan.h"
-#include "wordlist/wordlist.h"
+#include "support/stored_words.h"
+#include "support/word_order.h"
+#include "wordlist/stored.h"
 
 #include <gtest/gtest.h>
 
@@ -134,7 +136,7 @@ TEST(Scan, WordRunsAreCopiedWholeAndMeasuredToTheirFirstSeparator)
 // Words of letters on the heap, as the reader leaves them.
 char* stored(const std::string& word)
 {
-    return save_word(word.c_str());
+    return store_word(word);
 }
 
 int sign(int v)

@@ -2,6 +2,7 @@
 // every group end marked.
 #include "support/run_program.h"
 #include "support/stored_words.h"
+#include "support/word_order.h"
 #include "wordlist/wordlist.h"
 
 #include <gtest/gtest.h>

@@ -16,11 +16,16 @@
 
 namespace {
 
+// Every byte the stream hands out, until it reports the end.
 std::string read_all(stream* in)
 {
     std::string bytes;
-    for (int c; (c = read_byte(in)) != END_OF_INPUT;)
-        bytes += static_cast<char>(c);
+    do {
+        std::size_t held;
+        const unsigned char* read = pending_bytes(in, &held);
+        bytes.append(reinterpret_cast<const char*>(read), held);
+        skip_bytes(in, held);
+    } while (fill_buffer(in));
     return bytes;
 }
 
@@ -40,7 +45,8 @@ TEST(Stream, ReadsEveryByteUntranslatedThenStaysAtTheEnd)
     stream* in = open_read(file.path.c_str());
     ASSERT_NE(in, nullptr);
     EXPECT_EQ(read_all(in), bytes);
-    EXPECT_EQ(read_byte(in), END_OF_INPUT);
+    EXPECT_FALSE(fill_buffer(in));
+    EXPECT_EQ(read_all(in), "");
     EXPECT_FALSE(stream_failed(in));
     close_stream(in);
 }
@@ -67,7 +73,7 @@ TEST(Stream, FailedReadIsEndOfInputThatRemembersTheFailure)
     std::string got = read_all(in);
     fail_read_after(ULONG_MAX);
     EXPECT_EQ(got, "ab");
-    EXPECT_EQ(read_byte(in), END_OF_INPUT);
+    EXPECT_FALSE(fill_buffer(in));
     EXPECT_TRUE(stream_failed(in));
     close_stream(in);
 }
@@ -154,8 +160,9 @@ TEST(Stream, EveryLineFeedIsWrittenAsCrLf)
     std::string out = capture_standard_output([] {
         put_string(std_out, "one\ntwo");
         put_string(std_out, "\n\n");
-        put_line(std_out, "three");
-        put_line(std_out, "");
+        put_string(std_out, "three\n");
+        put_string(std_out, "");
+        put_string(std_out, "\n");
         put_string(std_out, "cr\r\n");
     });
     EXPECT_EQ(out, "one\r\ntwo\r\n\r\nthree\r\n\r\ncr\r\r\n");
@@ -167,7 +174,7 @@ TEST(Stream, LongOutputCrossesBufferBoundariesIntact)
     std::string expected;
     std::string out = capture_standard_output([&] {
         for (int i = 0; i < 5; ++i)
-            put_line(std_out, line.c_str());
+            put_string(std_out, (line + "\n").c_str());
     });
     for (int i = 0; i < 5; ++i)
         expected += line + "\r\n";
@@ -185,7 +192,7 @@ TEST(Stream, ShortWritesAreResumedWhereTheyStopped)
         shorten_writes(most);
         std::string out = capture_standard_output([] {
             for (int i = 0; i < 300; ++i)
-                put_line(std_out, ("line " + std::to_string(i)).c_str());
+                put_string(std_out, ("line " + std::to_string(i) + "\n").c_str());
         });
         shorten_writes(0);
         EXPECT_EQ(out, expected);
@@ -209,11 +216,22 @@ TEST(Stream, ShortLinesMeetTheBufferEndAtEveryPlace)
     // it, and the general one where the buffer is too full for that.
     const struct {
         const char* name;
-        void (*put)(stream*, const char*);
+        void (*put)(stream*, const std::string&);
         std::size_t longest;
-    } writers[] = {{"put_line", put_line, 40},
+    } writers[] = {{"put_string of a line",
+                    [](stream* s, const std::string& line) { put_string(s, on_heap(line + "\n")); },
+                    40},
+                   {"put_string of a text and of its line end",
+                    [](stream* s, const std::string& line) {
+                        put_string(s, on_heap(line));
+                        put_string(s, "\n");
+                    },
+                    40},
                    {"put_word_lines of one word",
-                    [](stream* s, const char* word) { put_word_lines(s, &word, 1); },
+                    [](stream* s, const std::string& line) {
+                        const char* word = on_heap(line);
+                        put_word_lines(s, &word, 1);
+                    },
                     31}};
     for (const auto& writer : writers) {
         for (std::size_t length = 0; length <= writer.longest; ++length) {
@@ -221,7 +239,7 @@ TEST(Stream, ShortLinesMeetTheBufferEndAtEveryPlace)
             std::string out = capture_standard_output([&] {
                 for (int i = 0; i < 200; ++i) {
                     std::string line(length, static_cast<char>('a' + i % 26));
-                    writer.put(std_out, on_heap(line));
+                    writer.put(std_out, line);
                     expected += line + "\r\n";
                 }
             });

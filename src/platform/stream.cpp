@@ -178,10 +178,10 @@ void emit_runs(stream* s, const char* text, bool line_end, bool is_word = false)
         s->pos = out.pos;
 }
 
-// The common case, kept small so that it can be inlined where the lines are
-// written: a buffered stream with room for the whole text and its line end, a
-// text as short as a word, and no line feed in it. False when it is not.
-inline bool emit_short(stream* s, const char* text, bool line_end)
+// The common case, kept small so that it can be inlined where the text is
+// written: a buffered stream with room for the whole text, a text as short as
+// a word, and no line feed in it. False when it is not.
+inline bool emit_short(stream* s, const char* text)
 {
     if (s->failed || !s->open)
         return false;
@@ -190,13 +190,8 @@ inline bool emit_short(stream* s, const char* text, bool line_end)
     const size_t length = strlen(text);
     if (length > 32 || length + 2 > s->size - s->pos || strchr(text, '\n') != nullptr)
         return false;
-    unsigned char* at = s->buffer + s->pos;
-    copy_short(at, text, length);
-    if (line_end) {
-        at[length] = '\r';
-        at[length + 1] = '\n';
-    }
-    s->pos += length + (line_end ? 2 : 0);
+    copy_short(s->buffer + s->pos, text, length);
+    s->pos += length;
     return true;
 }
 
@@ -289,14 +284,8 @@ bool stream_failed(const stream* s)
 
 void put_string(stream* s, const char* text)
 {
-    if (!emit_short(s, text, false))
+    if (!emit_short(s, text))
         emit_runs(s, text, false);
-}
-
-void put_line(stream* s, const char* text)
-{
-    if (!emit_short(s, text, true))
-        emit_runs(s, text, true);
 }
 
 void put_word_lines(stream* s, const char* const* words, uint64_t which)

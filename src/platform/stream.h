@@ -1,4 +1,4 @@
-// Byte streams: untranslated input one byte at a time, text output with CR LF line ends.
+// Byte streams: untranslated input taken from the buffer, text output with CR LF line ends.
 #ifndef QUILLORN_PLATFORM_STREAM_H
 #define QUILLORN_PLATFORM_STREAM_H
 
@@ -22,9 +22,6 @@ struct stream {
     unsigned char one_byte[1];
 };
 
-/// Returned by read_byte at end of input, and after a failed read.
-constexpr int END_OF_INPUT = -1;
-
 /// The standard streams.
 extern stream* const std_in;
 extern stream* const std_out;
@@ -36,14 +33,6 @@ stream* open_read(const char* name);
 /// Refills an input stream's spent buffer: false at end of input or after a failed read.
 bool fill_buffer(stream* s);
 
-/// The next byte, 0 to 255, or END_OF_INPUT; the common case never leaves the caller.
-inline int read_byte(stream* s)
-{
-    if (s->pos < s->end || fill_buffer(s))
-        return s->buffer[s->pos++];
-    return END_OF_INPUT;
-}
-
 /// The bytes read into the buffer and not handed out yet; count gets how many (0 before the first read).
 inline const unsigned char* pending_bytes(const stream* s, size_t* count)
 {
@@ -51,7 +40,7 @@ inline const unsigned char* pending_bytes(const stream* s, size_t* count)
     return s->buffer + s->pos;
 }
 
-/// Hands out count of the pending bytes at once, as that many calls of read_byte would.
+/// Hands out count of the pending bytes: the next pending byte is the one after them.
 inline void skip_bytes(stream* s, size_t count)
 {
     s->pos += count;
@@ -63,11 +52,8 @@ bool stream_failed(const stream* s);
 /// Writes a string; each line feed in it reaches the stream as CR LF.
 void put_string(stream* s, const char* text);
 
-/// Writes a string and then one line end (CR LF).
-void put_line(stream* s, const char* text);
-
-/// put_line of words[k] for each bit k set in which, the lowest bit first: words of letters in heap
-/// blocks (see copy_stored), which hold no line feed to look for.
+/// Writes words[k] and a line end (CR LF) for each bit k set in which, the lowest bit first: words of
+/// letters in heap blocks (see copy_stored), which hold no line feed to look for.
 void put_word_lines(stream* s, const char* const* words, uint64_t which);
 
 /// Writes format with its one "%u" replaced by value in plain decimal.

@@ -1,37 +1,17 @@
 // Case-insensitive word order and the sort of the table.
 #include "wordlist.h"
 
+#include "stored.h"
+
 #include "../platform/bits.h"
-#include "../platform/scan.h"
 
 #include <stddef.h>
 
 namespace {
 
-struct fold_table {
-    unsigned char byte[256];
-};
-
-// A to Z become a to z; every other byte, the NUL included, stays as it is.
-constexpr fold_table make_fold_table()
-{
-    fold_table t{};
-    for (unsigned c = 0; c < 256; ++c)
-        t.byte[c] = static_cast<unsigned char>(c - 'A' < 26u ? c + 0x20u : c);
-    return t;
-}
-
-// Folding by table lookup has no branch; the comparison loop spends its time here.
-constexpr fold_table FOLD = make_fold_table();
-
-// The indexes are unsigned: clang warns of a char subscript.
-static_assert(FOLD.byte[unsigned{'A'}] == 'a' && FOLD.byte[unsigned{'Z'}] == 'z'
-              && FOLD.byte[unsigned{'@'}] == '@' && FOLD.byte[unsigned{'['}] == '[');
-static_assert(FOLD.byte[unsigned{'a'}] == 'a' && FOLD.byte[0] == 0 && FOLD.byte[0xC1] == 0xC1);
-
 // The radix sort's bucket for a byte of a word: its low five bits. They give
 // the end of the word 0 and a letter its place in the alphabet, 1 to 26, in
-// either case, the order of compare_words. A word holds letters only, as the
+// either case, the order of compare_stored. A word holds letters only, as the
 // reader stores them; any other byte lands in one of the 32 buckets as well,
 // so that such a word is never lost or read past its end, though it may be
 // left out of order.
@@ -325,48 +305,6 @@ void sort_from(char** slots, uint16_t n, uint16_t depth, sort_room& room)
 }
 
 } // namespace
-
-int16_t compare_words(const char* a, const char* b)
-{
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(a);
-    const unsigned char* q = reinterpret_cast<const unsigned char*>(b);
-    // Every byte is folded, so that the loop's only branches are its two ends,
-    // a difference or the NUL of both words: neighbours in the sorted table
-    // often differ in case alone, and a branch on that would be mispredicted
-    // at random. Two bytes a step; the second is read only when the first was
-    // the same in both words and not the NUL, so it lies within both.
-    for (size_t i = 0;; i += 2) {
-        unsigned x = FOLD.byte[p[i]];
-        unsigned y = FOLD.byte[q[i]];
-        if (x != y || x == 0)
-            return static_cast<int16_t>(static_cast<int>(x) - static_cast<int>(y));
-        x = FOLD.byte[p[i + 1]];
-        y = FOLD.byte[q[i + 1]];
-        if (x != y || x == 0)
-            return static_cast<int16_t>(static_cast<int>(x) - static_cast<int>(y));
-    }
-}
-
-int16_t compare_stored(const char* a, const char* b)
-{
-    // The letters before the first difference are passed over a block at a time.
-    const size_t k = shared_length(a, b);
-    return static_cast<int16_t>(static_cast<int>(FOLD.byte[static_cast<unsigned char>(a[k])])
-                                - static_cast<int>(FOLD.byte[static_cast<unsigned char>(b[k])]));
-}
-
-bool same_stored(const char* a, const char* b)
-{
-    // The scan stops at the first difference, or where either word ends:
-    // the words are the same when both end there.
-    const size_t k = shared_length(a, b);
-    return (a[k] | b[k]) == 0;
-}
-
-int16_t compare_entries(const void* a, const void* b)
-{
-    return compare_words(*static_cast<char* const*>(a), *static_cast<char* const*>(b));
-}
 
 // Kept out of the caller, so that the room is on the stack only while the sort runs.
 [[gnu::noinline]] void sort_words(char** slots, uint16_t count, uint64_t* ends)

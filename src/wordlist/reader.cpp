@@ -29,15 +29,15 @@ char* copy_word(const char* word, size_t length)
     exit_process(1);
 }
 
-} // namespace
-
+// Reads the next word into buffer: its length, 0 for a lone separator, or -1 at end of input.
+// A run of size letters or more is cut: the size-th letter is read and dropped.
 int16_t get_word(stream* input, char* buffer, int16_t size)
 {
     const size_t room = static_cast<size_t>(size);
     size_t n = 0;
     for (;;) {
         // The letters already in the stream's buffer are taken straight from it,
-        // each byte once and in order, as read_byte would hand them out.
+        // each byte once and in order, as they would be read one at a time.
         size_t held;
         const unsigned char* bytes = pending_bytes(input, &held);
         const size_t k = copy_letters(bytes, held < room - n ? held : room - n, buffer + n);
@@ -65,13 +65,6 @@ int16_t get_word(stream* input, char* buffer, int16_t size)
         }
     }
 }
-
-char* save_word(const char* word)
-{
-    return copy_word(word, strlen(word));
-}
-
-namespace {
 
 // Stores a word's heap copy in the next slot; null is a heap that has none.
 void keep_word(stream* input, char** slots, uint16_t& count, char* word)

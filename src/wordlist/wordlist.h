@@ -23,34 +23,13 @@ using group_ends = uint64_t[(MAX_WORDS + 63) / 64];
 /// Ends the process (status 1) when the heap runs out, at the 5,000th word, or on a failed read.
 uint16_t read_words(stream* input, char** slots);
 
-/// Puts slots 0 to count-1 (count at most MAX_WORDS), words of letters on the heap as read_words and save_word
-/// store them, in ascending order of compare_words, the word read last of each group last, and sets in ends the
-/// bits of the slots where a group ends (the others, up to the next multiple of 64, cleared).
+/// Puts slots 0 to count-1 (count at most MAX_WORDS), words of letters on the heap as read_words stores
+/// them, in ascending order ignoring the case of A to Z, the word read last of each group last, and sets in
+/// ends the bits of the slots where a group ends (the others, up to the next multiple of 64, cleared).
 void sort_words(char** slots, uint16_t count, uint64_t* ends);
 
 /// Writes the slots that ends marks, as sort_words left both, to standard output, one line each:
 /// one line per group of words equal ignoring case.
 void write_words(char* const* slots, uint16_t count, const uint64_t* ends);
-
-// The pieces below serve the three operations above; they are declared here for the tests.
-
-/// Reads the next word into buffer: its length, 0 for a lone separator, or -1 at end of input.
-/// A run of size letters or more is cut: the size-th letter is read and dropped.
-int16_t get_word(stream* input, char* buffer, int16_t size);
-
-/// A heap copy of word (31 letters at most), its length plus one bytes; null when the heap has none.
-char* save_word(const char* word);
-
-/// Orders two words ignoring the case of A to Z: negative, 0 when equal, or positive.
-int16_t compare_words(const char* a, const char* b);
-
-/// compare_words of two words of letters as the heap stores them, read 16 bytes at a time and more.
-int16_t compare_stored(const char* a, const char* b);
-
-/// Whether compare_stored of two words is 0: the same letters, case ignored.
-bool same_stored(const char* a, const char* b);
-
-/// compare_words of the words in two slots, given the slots' addresses as a general-purpose sort passes them.
-int16_t compare_entries(const void* a, const void* b);
 
 #endif

@@ -46,8 +46,6 @@ RECORD = os.path.join(ROOT, "tests", "mutation", "equivalent.txt")
 # link: a fault there can't change the program, and each would only cost a build.
 NOT_LINKED = {
     "src/platform/os_win32.cpp": "the Windows build's",
-    "src/platform/sort.cpp": "linked by the tests only",
-    "src/platform/sort.h": "linked by the tests only",
 }
 # Built only when the portable scan is chosen.
 PORTABLE_ONLY = {"src/platform/scan_portable.cpp"}

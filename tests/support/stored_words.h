@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
-/// A heap copy of each word, by save_word, in the order given: a table's slots.
+/// A copy of word and its NUL in a heap block of its own, as the reader stores a word.
+char* store_word(const std::string& word);
+
+/// A heap copy of each word, by store_word, in the order given: a table's slots.
 std::vector<char*> stored_words(const std::vector<std::string>& words);
 
 #endif
