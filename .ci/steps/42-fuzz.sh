@@ -18,7 +18,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 seconds=${QUILLORN_FUZZ_SECONDS:-60}
 # 16 KiB leaves room for inputs past the 5,000-word limit. A small quarantine
-# keeps the process small; fuzz/compare_speed.sh runs with the same options.
+# keeps the process small.
 ASAN_OPTIONS=quarantine_size_mb=16:malloc_context_size=8 build/fuzz/fuzz/quillorn_fuzz -max_total_time="$seconds" -max_len=16384 -timeout=10 \
     -print_final_stats=1 -artifact_prefix="$work/" "$work" fuzz/corpus 2>"$work/log" || {
     tail -n 60 "$work/log"
