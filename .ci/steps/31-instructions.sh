@@ -6,8 +6,5 @@ cd "$(dirname "$0")/../.."
 
 need cmake ninja-build g++ musl-tools valgrind mawk
 
-# The release build alone; the tests have their own build.
-build=build/instructions
-cmake --preset release -B "$build" -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target quillorn
-bench/instructions.sh "$build/quillorn"
+cmake --workflow --preset release >/dev/null
+bench/instructions.sh build/release/quillorn

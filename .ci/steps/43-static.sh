@@ -8,7 +8,7 @@ need cmake ninja-build g++ musl-tools clang-tidy cppcheck python3
 
 # The compile database of the program alone: the files of src/ this platform builds.
 build=build/static-analysis
-cmake --preset debug -B "$build" -DBUILD_TESTING=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+cmake --preset static-analysis >/dev/null
 # sources BUILD: the files of src/ in BUILD's compile database.
 sources() {
     python3 -c '
@@ -25,7 +25,7 @@ clang-tidy -p "$build" --quiet "${sources[@]}"
 # read: clang gets musl's directory from musl-gcc's search list, and keeps
 # only its own compiler headers (-nostdlibinc), in place of gcc's.
 build_musl=build/static-analysis-musl
-cmake --preset release -B "$build_musl" -DBUILD_TESTING=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+cmake --preset static-analysis-musl >/dev/null
 musl_include=$(musl-gcc -E -Wp,-v -x c /dev/null 2>&1 |
     awk '/^#include <...>/ { inside = 1; next } /^End of search list/ { inside = 0 } inside && /musl/ { print $1 }')
 [ -d "$musl_include" ] || { echo "musl-gcc names no header directory of musl's"; exit 1; }

@@ -6,9 +6,7 @@ cd "$(dirname "$0")/../.."
 
 need cmake ninja-build g++ libgtest-dev
 
-build=build/portable-scan
-cmake --preset debug -B "$build" -DQUILLORN_PORTABLE_SCAN=ON >/dev/null
+cmake --preset portable-scan >/dev/null
 # The option must really choose the other file, or this step tests nothing new.
-grep -q 'scan_portable\.cpp' "$build/build.ninja" || { echo "QUILLORN_PORTABLE_SCAN did not choose scan_portable.cpp"; exit 1; }
-cmake --build "$build"
-ctest --test-dir "$build" --output-on-failure --no-tests=error
+grep -q 'scan_portable\.cpp' build/portable-scan/build.ninja || { echo "QUILLORN_PORTABLE_SCAN did not choose scan_portable.cpp"; exit 1; }
+cmake --workflow --preset portable-scan

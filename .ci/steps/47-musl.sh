@@ -29,7 +29,6 @@ echo "musl: $program is static, $size bytes, with nothing of glibc"
 # program and its fault harness, both linked against musl.
 cmake --workflow --preset musl-test
 
-# The release program over 1 GiB of separators through a pipe, in flat memory,
-# as .ci/steps/44-streams.sh holds the debug build to.
-QUILLORN_STREAM_BYTES=$((1 << 30)) build/musl-test/tests/quillorn_tests \
-    --gtest_filter='StreamSize.LongRunOfSeparatorsThroughAPipeCompletesInFlatMemory'
+# The tests labelled slow against it: 1 GiB of separators through a pipe, in
+# flat memory, as .ci/steps/44-streams.sh holds the debug build to.
+ctest --preset musl-slow

@@ -101,7 +101,7 @@ cat "$scratch/lintian"
 
 # The maintainer is the builder's to name at configure time.
 other=$scratch/maintainer-build
-cmake --preset package -B "$other" -DBUILD_TESTING=OFF -DQUILLORN_MAINTAINER="A Packager <packager@example.net>" >/dev/null
+cmake --preset deb -B "$other" -DQUILLORN_MAINTAINER="A Packager <packager@example.net>" >/dev/null
 cmake --build "$other" >/dev/null
 (cd "$other" && cpack >/dev/null)
 [ "$(field "$other"/quillorn_*.deb Maintainer)" = "A Packager <packager@example.net>" ] ||

@@ -28,16 +28,14 @@ for checkout in "$checkout_one" "$checkout_two"; do
     (
         cd "$checkout"
         [ "$checkout" = "$checkout_one" ] || umask 077
-        cmake --preset package -DBUILD_TESTING=OFF >/dev/null
-        cmake --build --preset package >/dev/null
-        (cd build/package && cpack >/dev/null)
+        cmake --workflow --preset deb >/dev/null
         cmake --preset release >/dev/null
         cmake --build build/release --target quillorn package_source >/dev/null
     )
 done
 
 different=0
-for artefact in build/package/quillorn_1.00_amd64.deb build/release/quillorn build/release/quillorn-1.00.tar.gz; do
+for artefact in build/deb/quillorn_1.00_amd64.deb build/release/quillorn build/release/quillorn-1.00.tar.gz; do
     one=$checkout_one/$artefact two=$checkout_two/$artefact
     if cmp "$one" "$two"; then
         echo "reproducible: $artefact, $(wc -c <"$one") bytes, sha256 $(sha256sum "$one" | cut -c1-16)..."

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/../.."
 
 # Every package a case below does not hide must be there, so that the one hidden is what stops it.
 need cmake ninja-build g++ libgtest-dev musl-tools dpkg-dev file clang libclang-rt-14-dev libbenchmark-dev \
-    g++-mingw-w64-x86-64 wine64
+    g++-mingw-w64-x86-64 wine64 valgrind
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -66,6 +66,7 @@ stops release-ninja ninja-build "$(without ninja ninja-build)" release
 stops release-musl musl-tools "$(without musl-gcc)" release
 stops debug-compiler g++ "$(without c++ g++ clang++)" debug
 stops debug-gtest libgtest-dev "$all" debug -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
+stops valgrind-launcher valgrind "$(without valgrind)" valgrind
 stops bench-benchmark libbenchmark-dev "$all" bench -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
 stops fuzz-clang clang "$(without clang++)" fuzz
 stops mingw-compiler g++-mingw-w64-x86-64 "$(without x86_64-w64-mingw32-g++ x86_64-w64-mingw32-g++-win32)" mingw

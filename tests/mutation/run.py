@@ -569,7 +569,7 @@ class Copy:
         if portable not in self.baselines:
             release = self.build_dir(("release", portable))
             debug = self.build_dir(("debug", portable))
-            self.run(["ctest", "--test-dir", debug, "--no-tests=error", "--timeout", str(limit)], 4 * limit,
+            self.run(["ctest", "--test-dir", debug, *QUICK_SUITE, "--no-tests=error", "--timeout", str(limit)], 4 * limit,
                      "the suite")
             # The sanitized build of this variant is made when a fault first survives the suite.
             with open(os.path.join(release, "quillorn"), "rb") as f:
@@ -634,6 +634,10 @@ def preset_environment(name):
 
 SANITIZER_ENVIRONMENT = preset_environment("asan")
 
+# The suite as the README's test command runs it: the tests labelled slow, a
+# gibibyte through a pipe, are CI's alone.
+QUICK_SUITE = ["--label-exclude", "slow"]
+
 # Seconds one test may take: the slowest takes well under one, and a fault that
 # makes the program wait or spin for ever must not hold its job for long.
 TEST_LIMIT = 20
@@ -650,7 +654,7 @@ def run_suite(copy, build, limit, environment):
     try:
         # Two at a time: CTest then runs first the tests that failed in this copy's last
         # run, which a fault in the same file mostly fails as well.
-        ok, _ = run_limited(["ctest", "--test-dir", build, "-j2", "--stop-on-failure", "--no-tests=error",
+        ok, _ = run_limited(["ctest", "--test-dir", build, *QUICK_SUITE, "-j2", "--stop-on-failure", "--no-tests=error",
                              "--timeout", str(TEST_LIMIT)], copy.tree, limit, copy.tree,
                             {**environment, "TMPDIR": scratch})
     finally:

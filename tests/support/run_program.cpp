@@ -13,6 +13,8 @@ namespace {
 
 // The words that start the programs under test before their path; none for a native build.
 const char* const EMULATOR[] = {QUILLORN_EMULATOR nullptr};
+// The words of a launcher that the build puts before those, such as a memory checker; none unless asked.
+const char* const LAUNCHER[] = {QUILLORN_LAUNCHER nullptr};
 
 // The emulator takes its arguments as UTF-8 text and gives the program their
 // bytes in Windows code page 1252, where 0xA0 to 0xFF are the Latin-1
@@ -98,7 +100,8 @@ run_result run_program(const std::vector<std::string>& args, const run_options& 
 
 std::vector<std::string> program_command(const std::string& program)
 {
-    std::vector<std::string> words(EMULATOR, EMULATOR + std::size(EMULATOR) - 1);
+    std::vector<std::string> words(LAUNCHER, LAUNCHER + std::size(LAUNCHER) - 1);
+    words.insert(words.end(), EMULATOR, EMULATOR + std::size(EMULATOR) - 1);
     words.push_back(program);
     return words;
 }

@@ -32,7 +32,7 @@ struct run_result {
 /// Runs the program with the arguments after argument 0.
 run_result run_program(const std::vector<std::string>& args, const run_options& options = {});
 
-/// The words that start a program under test: the emulator's, if any, then its path.
+/// The words that start a program under test: the launcher's and the emulator's, if any, then its path.
 std::vector<std::string> program_command(const std::string& program);
 
 /// True when the programs under test are started through an emulator (a
