@@ -1,5 +1,6 @@
 // Differential fuzz target: the whole program run in process on any bytes, checked against a plain model.
-#include "platform/faults.h"
+#include "platform/heap.h"
+#include "support/faults.h"
 #include "wordlist/wordlist.h"
 
 #include <algorithm>
@@ -24,7 +25,7 @@ int quillorn_main(int argc, char** argv);
 // the run's piece, so that words and runs of separators are split across
 // refills of the stream's buffer at every kind of place; writes of standard
 // output and standard error are collected in memory.
-// A short write, when one is armed, is the program's own doing.
+// A short write, when one is armed, is the write seam's doing.
 namespace {
 
 bool in_run = false;
@@ -215,6 +216,7 @@ outcome run(const setup& s, const std::uint8_t* text, std::size_t size, unsigned
 
     release_heap();
     restart_streams();
+    disarm_faults();
     arm(s, place);
     run_text = text;
     run_text_size = size;

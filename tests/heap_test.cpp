@@ -1,6 +1,6 @@
 // The heap: exact blocks packed without overhead, and a refusal that leaves it usable.
-#include "platform/faults.h"
 #include "platform/heap.h"
+#include "support/faults.h"
 
 #include <gtest/gtest.h>
 

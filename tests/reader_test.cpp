@@ -1,6 +1,6 @@
 // The word reader: what a word is, the 31-letter cut, and what read_words stores.
-#include "platform/faults.h"
 #include "platform/stream.h"
+#include "support/faults.h"
 #include "support/temp_file.h"
 #include "wordlist/wordlist.h"
 

@@ -1,8 +1,8 @@
 // Streams: bytes read untranslated with a sticky end, every LF written as CR LF.
-#include "platform/faults.h"
 #include "platform/heap.h"
 #include "platform/stream.h"
 #include "support/capture_output.h"
+#include "support/faults.h"
 #include "support/temp_file.h"
 
 #include <gtest/gtest.h>

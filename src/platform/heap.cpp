@@ -1,8 +1,6 @@
 // A bump allocator: small blocks carved from larger chunks, since none is ever freed.
 #include "heap.h"
 
-#include "faults.h"
-
 #include <stdlib.h>
 #include <string.h>
 
@@ -38,32 +36,12 @@ chunk_link* last_chunk = nullptr;
 unsigned char* chunk_next = nullptr;
 unsigned char* chunk_end = nullptr;
 // The room that heap_alloc may carve from without a further test: what is
-// left of the chunk, or 0 while a fault is armed, so that every request then
-// takes the path that counts it.
+// left of the chunk.
 size_t fast_left = 0;
-
-unsigned long requests = 0;
-unsigned long refuse_first = 0;
-unsigned long refuse_last = 0;
-size_t byte_limit = 0;
-size_t bytes_granted = 0;
-
-bool armed()
-{
-    return refuse_first != 0 || byte_limit != 0;
-}
 
 void update_fast_left()
 {
-    fast_left = armed() ? 0 : static_cast<size_t>(chunk_end - chunk_next);
-}
-
-bool refused(size_t size)
-{
-    ++requests;
-    if (refuse_first != 0 && requests >= refuse_first && requests <= refuse_last)
-        return true;
-    return byte_limit != 0 && size > byte_limit - bytes_granted;
+    fast_left = static_cast<size_t>(chunk_end - chunk_next);
 }
 
 // A chunk of size usable bytes after its link, or null.
@@ -145,14 +123,10 @@ void* carve(size_t size)
     return take(size, carved);
 }
 
-// Every request that the fast path leaves: a new chunk, or an armed fault.
-void* counted_alloc(size_t size)
+// Every request that the fast path leaves: one that needs a new chunk.
+void* slow_alloc(size_t size)
 {
-    if (refused(size))
-        return nullptr;
     void* block = carve(size);
-    if (block != nullptr)
-        bytes_granted += size;
     update_fast_left();
     return block;
 }
@@ -167,12 +141,12 @@ void* heap_alloc(size_t size)
         fast_left -= carved;
         return take(size, carved);
     }
-    return counted_alloc(size);
+    return slow_alloc(size);
 }
 
 unsigned char* heap_room()
 {
-    // Only the bump path offers room: an armed fault must see the request itself.
+    // Only the bump path offers room; a block that needs a new chunk comes from heap_alloc.
     if (carved_size(HEAP_READ_PAST) > fast_left)
         return nullptr;
 #ifdef QUILLORN_POISON_SLACK
@@ -188,21 +162,6 @@ void* heap_take(size_t size)
     return take(size, carved);
 }
 
-void fail_heap(unsigned long first, unsigned long last)
-{
-    refuse_first = first;
-    refuse_last = last;
-    requests = 0;
-    update_fast_left();
-}
-
-void limit_heap(unsigned long limit)
-{
-    byte_limit = limit;
-    bytes_granted = 0;
-    update_fast_left();
-}
-
 void release_heap()
 {
     while (last_chunk != nullptr) {
@@ -216,6 +175,4 @@ void release_heap()
     chunk_next = nullptr;
     chunk_end = nullptr;
     fast_left = 0;
-    fail_heap(0, 0);
-    limit_heap(0);
 }

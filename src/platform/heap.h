@@ -8,14 +8,21 @@
 /// though they mean nothing: a word can be read 16 or 32 bytes at a time.
 constexpr size_t HEAP_READ_PAST = 32;
 
+// heap_alloc and heap_room have C linkage, so that a test build can put its
+// fault seams in their place by name (cmake/fault_seams.cmake).
+
 /// A block of size bytes, byte-aligned (it holds text); null when the heap is exhausted.
-void* heap_alloc(size_t size);
+extern "C" void* heap_alloc(size_t size);
 
 /// Room to write up to HEAP_READ_PAST bytes where the next block will start, so that a block
 /// can be filled before its size is known; null when the heap can't offer it at once.
-unsigned char* heap_room();
+extern "C" unsigned char* heap_room();
 
 /// Makes the first size bytes (1 to HEAP_READ_PAST) of what heap_room gave a block, as heap_alloc would.
 void* heap_take(size_t size);
+
+/// Gives back every block at once, so that the heap starts anew: for a harness that runs the program many
+/// times in one process (the program itself never gives a block back).
+void release_heap();
 
 #endif

@@ -13,11 +13,14 @@ constexpr int OS_STDERR = 2;
 /// -1 when it can't be opened or can't be read as a file.
 int os_open_read(const char* name);
 
+// os_read, os_write and os_exit have C linkage, so that a test build can put
+// its fault seams in their place by name (cmake/fault_seams.cmake).
+
 /// Reads up to size bytes: the count read, 0 at end of input, -1 on a failed read.
-long os_read(int handle, void* buffer, size_t size);
+extern "C" long os_read(int handle, void* buffer, size_t size);
 
 /// Writes up to size bytes: the count written (at least 1), or -1 on a failed write.
-long os_write(int handle, const void* buffer, size_t size);
+extern "C" long os_write(int handle, const void* buffer, size_t size);
 
 /// Lets a pipe that is read hold more, so that its writer seldom waits for a read; other handles are left as
 /// they are.
@@ -30,6 +33,6 @@ void os_close(int handle);
 bool os_is_console(int handle);
 
 /// Ends the process at once with the status; streams must have been flushed already.
-[[noreturn]] void os_exit(int status);
+extern "C" [[noreturn]] void os_exit(int status);
 
 #endif

@@ -3,12 +3,10 @@
 
 #include "bits.h"
 #include "bytes.h"
-#include "faults.h"
 #include "heap.h"
 #include "os.h"
 #include "scan.h"
 
-#include <limits.h>
 #include <string.h>
 
 namespace {
@@ -36,18 +34,6 @@ stream streams[MAX_STREAMS] = {
     {true, OS_STDOUT, false, false, false, false, nullptr, 0, 0, 0, 0, {0}},
     {true, OS_STDERR, false, false, false, false, nullptr, 0, 0, 0, 0, {0}},
 };
-
-// Test seams: counted reads and writes that fail from a chosen point on, reads
-// that deliver fewer bytes than asked, as a pipe written in pieces does, and
-// writes that take fewer bytes than they are given, as a stopped terminal's may.
-// One flag arms both seams of the reads: a run with neither tests it once a read.
-bool read_fault_armed = false;
-unsigned long read_bytes_left = ULONG_MAX;
-size_t read_most = 0;
-unsigned long output_fault_from = 0;
-unsigned long output_fault_last = 0;
-unsigned long output_writes = 0;
-size_t write_most = 0;
 
 void init_slot(stream* s, int handle, bool reading)
 {
@@ -78,26 +64,10 @@ long counted_read(stream* s)
     size_t want = s->size;
     if (s->taken < SHORT_READS_UNTIL && want > SHORT_READ)
         want = SHORT_READ - reinterpret_cast<uintptr_t>(s->buffer) % PAGE;
-    if (read_fault_armed) {
-        if (read_bytes_left == 0)
-            return -1;
-        if (want > read_bytes_left)
-            want = read_bytes_left;
-        if (read_most != 0 && want > read_most)
-            want = read_most;
-    }
     long n = os_read(s->handle, s->buffer, want);
     if (n > 0 && s->taken < SHORT_READS_UNTIL)
         s->taken += static_cast<size_t>(n);
-    if (read_fault_armed && n > 0)
-        read_bytes_left -= static_cast<unsigned long>(n);
     return n;
-}
-
-bool write_refused(const stream* s)
-{
-    return s->handle == OS_STDOUT && output_fault_from != 0 && ++output_writes >= output_fault_from
-        && output_writes <= output_fault_last;
 }
 
 // Writes every byte, as many writes as it takes; the first failure puts the
@@ -106,12 +76,8 @@ void write_out(stream* s, const unsigned char* bytes, size_t count)
 {
     if (count == 0 || s->failed)
         return;
-    if (write_refused(s)) {
-        s->failed = true;
-        return;
-    }
     while (count > 0) {
-        long n = os_write(s->handle, bytes, write_most != 0 && count > write_most ? write_most : count);
+        long n = os_write(s->handle, bytes, count);
         if (n < 0) {
             s->failed = true;
             return;
@@ -343,48 +309,4 @@ void close_all_streams()
 {
     for (stream& s : streams)
         close_stream(&s);
-}
-
-void fail_read_after(unsigned long bytes)
-{
-    read_fault_armed = true;
-    read_bytes_left = bytes;
-}
-
-void shorten_reads(size_t bytes)
-{
-    read_fault_armed = true;
-    read_most = bytes;
-}
-
-void fail_output_from(unsigned long write)
-{
-    output_fault_from = write;
-    output_fault_last = ULONG_MAX;
-    output_writes = 0;
-}
-
-void fail_output_only(unsigned long write)
-{
-    fail_output_from(write);
-    output_fault_last = write;
-}
-
-void shorten_writes(size_t bytes)
-{
-    write_most = bytes;
-}
-
-void restart_streams()
-{
-    init_slot(std_in, OS_STDIN, true);
-    init_slot(std_out, OS_STDOUT, false);
-    init_slot(std_err, OS_STDERR, false);
-    for (stream* s = streams + 3; s < streams + MAX_STREAMS; ++s)
-        s->open = false;
-    read_fault_armed = false;
-    read_bytes_left = ULONG_MAX;
-    read_most = 0;
-    fail_output_from(0);
-    shorten_writes(0);
 }

@@ -1,5 +1,5 @@
 // The program with its fault seams opened from the environment, for the fault tests.
-#include "platform/faults.h"
+#include "faults.h"
 
 #include <limits.h>
 #include <stdlib.h>

@@ -1,7 +1,9 @@
 // Test seams that make the heap, a read or an output write fail or fall short on purpose,
-// and that let a harness run the program again and again in one process.
-#ifndef QUILLORN_PLATFORM_FAULTS_H
-#define QUILLORN_PLATFORM_FAULTS_H
+// and that let a harness run the program again and again in one process. A harness links
+// faults.cpp, and the linker sends the library's calls of the heap and of the OS layer
+// through it (cmake/fault_seams.cmake), so that the program itself carries no seam.
+#ifndef QUILLORN_TESTS_SUPPORT_FAULTS_H
+#define QUILLORN_TESTS_SUPPORT_FAULTS_H
 
 #include <stddef.h>
 
@@ -32,11 +34,11 @@ using exit_catcher = void (*)(int status);
 /// Sends every later end of the process, its streams closed, to catcher instead (null: end it).
 void catch_exit(exit_catcher catcher);
 
-/// Gives back every heap block at once and disarms the heap's faults, so that the heap starts anew.
-void release_heap();
+/// Disarms every fault of the heap, of reads and of writes.
+void disarm_faults();
 
-/// Puts the streams back as they were at the start, the standard ones open and none buffered yet,
-/// and disarms the faults of reads and writes.
+/// Puts the standard streams back as they were at the start, open and none buffered yet; every other
+/// stream must have been closed.
 void restart_streams();
 
 #endif
