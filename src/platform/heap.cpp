@@ -35,13 +35,10 @@ constexpr size_t LINK_SIZE = sizeof(chunk_link);
 chunk_link* last_chunk = nullptr;
 unsigned char* chunk_next = nullptr;
 unsigned char* chunk_end = nullptr;
-// The room that heap_alloc may carve from without a further test: what is
-// left of the chunk.
-size_t fast_left = 0;
-
-void update_fast_left()
+// What is left of the current chunk.
+size_t room_left()
 {
-    fast_left = static_cast<size_t>(chunk_end - chunk_next);
+    return static_cast<size_t>(chunk_end - chunk_next);
 }
 
 // A chunk of size usable bytes after its link, or null.
@@ -106,7 +103,7 @@ void* take(size_t size, size_t carved)
 void* carve(size_t size)
 {
     const size_t carved = carved_size(size);
-    if (carved > static_cast<size_t>(chunk_end - chunk_next)) {
+    if (carved > room_left()) {
         if (size >= OWN_CHUNK_FROM)
             return new_chunk(size);
         // The chunk's last block may be read HEAP_READ_PAST bytes past its end as well.
@@ -123,31 +120,21 @@ void* carve(size_t size)
     return take(size, carved);
 }
 
-// Every request that the fast path leaves: one that needs a new chunk.
-void* slow_alloc(size_t size)
-{
-    void* block = carve(size);
-    update_fast_left();
-    return block;
-}
-
 } // namespace
 
 void* heap_alloc(size_t size)
 {
     // The common case, a word that fits in the current chunk, is a bump of a pointer.
     const size_t carved = carved_size(size);
-    if (carved <= fast_left) {
-        fast_left -= carved;
+    if (carved <= room_left())
         return take(size, carved);
-    }
-    return slow_alloc(size);
+    return carve(size);
 }
 
 unsigned char* heap_room()
 {
     // Only the bump path offers room; a block that needs a new chunk comes from heap_alloc.
-    if (carved_size(HEAP_READ_PAST) > fast_left)
+    if (carved_size(HEAP_READ_PAST) > room_left())
         return nullptr;
 #ifdef QUILLORN_POISON_SLACK
     ASAN_UNPOISON_MEMORY_REGION(chunk_next, HEAP_READ_PAST);
@@ -157,9 +144,7 @@ unsigned char* heap_room()
 
 void* heap_take(size_t size)
 {
-    const size_t carved = carved_size(size);
-    fast_left -= carved;
-    return take(size, carved);
+    return take(size, carved_size(size));
 }
 
 void release_heap()
@@ -174,5 +159,4 @@ void release_heap()
     }
     chunk_next = nullptr;
     chunk_end = nullptr;
-    fast_left = 0;
 }
