@@ -25,6 +25,20 @@ size=$(stat -c %s "$program")
 [ "$size" -le 65536 ] || fail "$program is $size bytes, more than 64 KiB"
 echo "musl: $program is static, $size bytes, with nothing of glibc"
 
+# The fault seams are linked into the harnesses alone: no function or variable
+# of tests/support/faults.cpp, as the fault harness built beside the program
+# has them, is in the program, nor any of the seams' state left behind in it.
+# names FILE: the names of the functions and variables that nm lists in FILE.
+names() {
+    nm -C --defined-only "$1" |
+        awk '{ $1 = $2 = ""; sub(/^ +/, ""); sub(/^\(anonymous namespace\)::/, ""); sub(/\(.*/, ""); print }' | sort -u
+}
+seams=$(names build/release/tests/CMakeFiles/quillorn_faults.dir/support/faults.cpp.o)
+grep -q '^__wrap_heap_alloc$' <<<"$seams" || fail "the fault seams' object names no __wrap_heap_alloc"
+carried=$(comm -12 <(echo "$seams") <(names "$program") | tr '\n' ' ')
+[ -z "$carried" ] || fail "$program carries the fault seams' $carried"
+echo "musl: none of the $(wc -l <<<"$seams") names of the fault seams is in $program"
+
 # The tests are built against glibc and run the release build's programs: the
 # program and its fault harness, both linked against musl.
 cmake --workflow --preset musl-test
