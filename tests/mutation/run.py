@@ -13,7 +13,10 @@ build (the suite) and a release build (the program users run) configured once
 and rebuilt incrementally for each fault. A fault whose release program comes
 out byte for byte the same as without it changes nothing the program does, and
 is not run: the compiler found it equivalent, or it lies in code the program
-never links (the fault seams, what only tests call). A fault that survives
+never links (what only tests call). The fault seams, tests/support/faults.cpp,
+are mutated too, and held to the bytes of the fault harness that links them
+instead of the program's: a seam that no longer makes its fault happen must
+fail the suite as surely as a fault in the program. A fault that survives
 the suite is tried once more under AddressSanitizer and UndefinedBehavior-
 Sanitizer, as CI runs the suite too: a write past a buffer may change no
 byte. Faults in the portable scan are built with the portable scan chosen.
@@ -49,6 +52,9 @@ NOT_LINKED = {
 }
 # Built only when the portable scan is chosen.
 PORTABLE_ONLY = {"src/platform/scan_portable.cpp"}
+# Linked into a test harness, not into the program: a fault there is told from
+# one that changes nothing by the harness's bytes, and the suite tries it.
+HARNESS_ONLY = {"tests/support/faults.cpp": ("quillorn_faults", os.path.join("tests", "quillorn_faults"))}
 
 # ---------------------------------------------------------------- tokens
 
@@ -471,7 +477,7 @@ def git(*args):
 def product_files():
     files = [f for f in git("ls-files", "-co", "--exclude-standard", "src").split()
              if f.endswith((".cpp", ".h")) and f not in NOT_LINKED]
-    return sorted(set(files))
+    return sorted(set(files) | set(HARNESS_ONLY))
 
 
 def changed_lines(revision, files):
@@ -564,17 +570,18 @@ class Copy:
         self.builds[variant] = folder
         return folder
 
-    def baseline(self, portable, limit):
-        """The release program of the unchanged tree, its builds made and its suite passed first."""
-        if portable not in self.baselines:
+    def baseline(self, portable, program, limit):
+        """A release program of the unchanged tree, its builds made and its suite passed first."""
+        if (portable, program) not in self.baselines:
             release = self.build_dir(("release", portable))
             debug = self.build_dir(("debug", portable))
-            self.run(["ctest", "--test-dir", debug, *QUICK_SUITE, "--no-tests=error", "--timeout", str(limit)], 4 * limit,
-                     "the suite")
+            if not any(key[0] == portable for key in self.baselines):
+                self.run(["ctest", "--test-dir", debug, *QUICK_SUITE, "--no-tests=error", "--timeout", str(limit)],
+                         4 * limit, "the suite")
             # The sanitized build of this variant is made when a fault first survives the suite.
-            with open(os.path.join(release, "quillorn"), "rb") as f:
-                self.baselines[portable] = f.read()
-        return self.baselines[portable]
+            with open(os.path.join(release, program), "rb") as f:
+                self.baselines[(portable, program)] = f.read()
+        return self.baselines[(portable, program)]
 
     def run(self, command, limit, what):
         ok, output = run_limited(command, self.tree, limit, self.tree)
@@ -667,16 +674,17 @@ def run_suite(copy, build, limit, environment):
 def test_fault(copy, fault, texts, limit, recorded):
     """The fault's outcome: unbuilt, unchanged, killed, timeout or survived."""
     portable = variant_of(fault.path)
-    baseline = copy.baseline(portable, limit)
+    built, program_file = HARNESS_ONLY.get(fault.path, ("quillorn", "quillorn"))
+    baseline = copy.baseline(portable, program_file, limit)
     release = copy.build_dir(("release", portable))
     debug = copy.build_dir(("debug", portable))
-    program = os.path.join(release, "quillorn")
+    program = os.path.join(release, program_file)
     target = os.path.join(copy.tree, fault.path)
     text = texts[fault.path]
     with open(target, "w", encoding="utf-8") as f:
         f.write(apply(text, fault.edits))
     try:
-        ok, _ = run_limited(["ninja", "-j2", "-C", release, "quillorn"], copy.tree, limit, copy.tree)
+        ok, _ = run_limited(["ninja", "-j2", "-C", release, built], copy.tree, limit, copy.tree)
         if ok is not True:
             return "unbuilt"
         with open(program, "rb") as f:
