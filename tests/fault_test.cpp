@@ -433,15 +433,19 @@ TEST(WriteFault, FailedFlushAtAnyBufferIsReported)
         // A write that fails alone, as one to a full non-blocking pipe does,
         // ends the list as surely as a device that fails every write from it on:
         // a later write that would succeed must not leave a hole in the list.
+        // A device that takes 7 bytes at a time gets each buffer in pieces, and
+        // the pieces of one buffer are one write that fails or not as a whole.
         for (const char* fault : {"QUILLORN_FAIL_OUTPUT_FROM", "QUILLORN_FAIL_OUTPUT_ONLY"}) {
-            for (unsigned long n = 1; n <= flushes; ++n) {
-                SCOPED_TRACE(std::string(fault) + " write " + std::to_string(n));
-                run_result r = run_faulty(c.input, numbered(fault, n));
-                expect_sound(r, whole, tally.write);
-                EXPECT_EQ(r.err, c.err);
-                EXPECT_EQ(r.status, 1);
-                // Every buffer before the failed one arrived whole, and nothing after it.
-                EXPECT_EQ(r.out, whole.out.substr(0, (n - 1) * 1024));
+            for (const char* pieces : {"QUILLORN_WRITE_AT_MOST=0", "QUILLORN_WRITE_AT_MOST=7"}) {
+                for (unsigned long n = 1; n <= flushes; ++n) {
+                    SCOPED_TRACE(std::string(fault) + " write " + std::to_string(n) + ", " + pieces);
+                    run_result r = run_faulty(c.input, {numbered(fault, n), pieces});
+                    expect_sound(r, whole, tally.write);
+                    EXPECT_EQ(r.err, c.err);
+                    EXPECT_EQ(r.status, 1);
+                    // Every buffer before the failed one arrived whole, and nothing after it.
+                    EXPECT_EQ(r.out, whole.out.substr(0, (n - 1) * 1024));
+                }
             }
         }
         run_result after_last = run_faulty(c.input, numbered("QUILLORN_FAIL_OUTPUT_FROM", flushes + 1));
