@@ -105,6 +105,37 @@ TEST(Stream, ShortenedReadsDeliverNoMoreThanAllowed)
     }
 }
 
+TEST(Stream, DisarmedFaultsFailAndShortenNothing)
+{
+    // A harness that runs the program again and again disarms every fault
+    // between two runs: none may reach into the next.
+    const std::string bytes = every_byte_value(100);
+    temp_file file(bytes);
+    fail_heap(1, ULONG_MAX);
+    limit_heap(1);
+    fail_read_after(0);
+    shorten_reads(1);
+    fail_output_from(1);
+    disarm_faults();
+
+    ASSERT_NE(heap_alloc(1), nullptr);
+    EXPECT_NE(heap_room(), nullptr);
+    stream* in = open_read(file.path.c_str());
+    ASSERT_NE(in, nullptr);
+    ASSERT_TRUE(fill_buffer(in));
+    std::size_t held;
+    pending_bytes(in, &held);
+    EXPECT_EQ(held, bytes.size()) << "one read takes the whole file";
+    close_stream(in);
+    bool flushed = false;
+    const std::string out = capture_standard_output([&] {
+        put_string(std_out, "words");
+        flushed = flush_stream(std_out);
+    });
+    EXPECT_TRUE(flushed);
+    EXPECT_EQ(out, "words");
+}
+
 TEST(Stream, MissingFileOrDirectoryGivesNoStream)
 {
     EXPECT_EQ(open_read("/nonexistent/quillorn"), nullptr);
