@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# CI: the release program, linked statically against musl: no more than 64 KiB, nothing of glibc in it, and the whole test suite run against it.
+# CI: the release program, linked statically against musl: no more than 64 KiB, nothing of glibc in it, no fault seam, and the whole test suite run against it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
