@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# CI: the release program writes the bytes b9d9a4d's does on 5,000 generated inputs, and the comparison finds faults planted in b9d9a4d.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+. .ci/lib.sh
+
+need cmake ninja-build g++ musl-tools python3 git
+
+cmake --workflow --preset release
+tests/differential/run.py --count 5000
+tests/differential/run.py --planted --count 5000
