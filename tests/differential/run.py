@@ -44,6 +44,7 @@ import tarfile
 import tempfile
 import termios
 import time
+import traceback
 import tty
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -575,7 +576,8 @@ def explain(reference, tested):
     if reference.left != tested.left:
         lines.append(f"left in its folder: {list(reference.left)} against {list(tested.left)}")
     if reference.changed != tested.changed:
-        lines.append(f"input file changed: {reference.changed} against {tested.changed}")
+        said = {False: "left as it was", True: "written to"}
+        lines.append(f"the input file: {said[reference.changed]} against {said[tested.changed]}")
     for name, r in (("reference", reference), ("tested", tested)):
         if r.timed_out:
             lines.append(f"the {name} program was still running after {RUN_SECONDS} s")
@@ -753,6 +755,13 @@ PLANTED = [
     ("a directory opened", [("src/platform/os_posix.cpp", "|| S_ISDIR(st.st_mode)", "|| S_ISSOCK(st.st_mode)")]),
     ("three arguments taken", [("src/driver/main.cpp", "if (argc > 3)", "if (argc > 4)")]),
     ("-Q not quiet", [("src/driver/main.cpp", "|| (*arg)[1] == 'Q'", "|| (*arg)[1] == 'q'")]),
+    ("a FIFO refused", [("src/platform/os_posix.cpp", "    if (S_ISFIFO(st.st_mode))\n",
+                         "    if (S_ISFIFO(st.st_mode) && (close(fd), true))\n        return -1;\n    if (S_ISFIFO(st.st_mode))\n")]),
+    ("standard input written to", [("src/platform/os_posix.cpp", "void os_close(int handle)\n{\n",
+                                    "void os_close(int handle)\n{\n    (void)!write(handle, \"\", handle == 0);\n")]),
+    ("a file left behind", [("src/platform/os_posix.cpp", "    int fd = open(name, O_RDONLY | O_CLOEXEC);",
+                             "    close(open(\"words.lock\", O_WRONLY | O_CREAT | O_CLOEXEC, 0600));\n"
+                             "    int fd = open(name, O_RDONLY | O_CLOEXEC);")]),
     ("a reader gone unseen", [("src/driver/main.cpp", "#include <stdint.h>", "#include <signal.h>\n#include <stdint.h>"),
                               ("src/driver/main.cpp", "    check_arg_count(argc);", "    signal(SIGPIPE, SIG_IGN);\n    check_arg_count(argc);")]),
 ]
@@ -844,6 +853,9 @@ def main():
             shutil.rmtree(root, ignore_errors=True)
     except (RuntimeError, subprocess.CalledProcessError) as error:
         print(error, file=sys.stderr)
+        return 2
+    except Exception:  # a fault of the harness's own, or of this machine (no terminal to be had): not a difference
+        traceback.print_exc()
         return 2
     summary(tally, differing, started, args.jobs)
     return 1 if differing else 0
