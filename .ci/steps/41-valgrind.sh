@@ -15,3 +15,13 @@ need cmake ninja-build g++ libgtest-dev valgrind
 # uses. Only the tests' own calls of the engine, in the test process, run
 # without it: the sanitizers of .ci/steps/40-asan.sh watch those.
 cmake --workflow --preset valgrind
+
+# A suite whose programs memcheck did not watch would pass as well: one test
+# once more, memcheck asked through its environment for a record of each run.
+records=$(mktemp -d)
+trap 'rm -rf "$records"' EXIT
+VALGRIND_OPTS="--xml=yes --xml-file=$records/%p.xml" ctest --test-dir build/valgrind --no-tests=error \
+    -R 'WholeRun\.WritesExactlyTheseBytes/OneWordIsSevenBytes' >/dev/null
+grep -qs '<tool>memcheck</tool>' "$records"/*.xml ||
+    { echo "valgrind: the programs the tests start do not run under memcheck" >&2; exit 1; }
+echo "valgrind: every test passed with its programs under memcheck"
