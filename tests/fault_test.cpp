@@ -433,10 +433,11 @@ TEST(WriteFault, FailedFlushAtAnyBufferIsReported)
         // A write that fails alone, as one to a full non-blocking pipe does,
         // ends the list as surely as a device that fails every write from it on:
         // a later write that would succeed must not leave a hole in the list.
-        // A device that takes 7 bytes at a time gets each buffer in pieces, and
-        // the pieces of one buffer are one write that fails or not as a whole.
+        // A device that takes 1 or 7 bytes at a time gets each buffer in pieces,
+        // and the pieces of one buffer are one write that fails or not as a whole.
         for (const char* fault : {"QUILLORN_FAIL_OUTPUT_FROM", "QUILLORN_FAIL_OUTPUT_ONLY"}) {
-            for (const char* pieces : {"QUILLORN_WRITE_AT_MOST=0", "QUILLORN_WRITE_AT_MOST=7"}) {
+            for (const char* pieces :
+                 {"QUILLORN_WRITE_AT_MOST=0", "QUILLORN_WRITE_AT_MOST=1", "QUILLORN_WRITE_AT_MOST=7"}) {
                 for (unsigned long n = 1; n <= flushes; ++n) {
                     SCOPED_TRACE(std::string(fault) + " write " + std::to_string(n) + ", " + pieces);
                     run_result r = run_faulty(c.input, {numbered(fault, n), pieces});

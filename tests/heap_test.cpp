@@ -63,6 +63,8 @@ TEST(Heap, RefusedRequestsLeaveTheHeapUsable)
     EXPECT_EQ(heap_alloc(8), nullptr);
     EXPECT_EQ(heap_alloc(8), nullptr);
     EXPECT_NE(heap_alloc(8), nullptr);
+    fail_heap(1, 1);
+    EXPECT_EQ(heap_alloc(8), nullptr) << "a fault armed again counts the requests from its arming";
     fail_heap(0, 0);
 }
 
@@ -75,6 +77,9 @@ TEST(Heap, LimitCountsTheBytesGrantedOnly)
     EXPECT_EQ(heap_alloc(1), nullptr);
     limit_heap(0);
     EXPECT_NE(heap_alloc(1), nullptr);
+    limit_heap(12);
+    EXPECT_NE(heap_alloc(4), nullptr) << "a limit set again counts the bytes from its setting";
+    limit_heap(0);
 }
 
 TEST(Heap, RoomIsFilledFirstAndThenTakenAsTheBlockThatHeapAllocWouldGive)

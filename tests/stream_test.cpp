@@ -1,5 +1,6 @@
 // Streams: bytes read untranslated with a sticky end, every LF written as CR LF.
 #include "platform/heap.h"
+#include "platform/process.h"
 #include "platform/stream.h"
 #include "support/capture_output.h"
 #include "support/faults.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <csetjmp>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -134,6 +136,88 @@ TEST(Stream, DisarmedFaultsFailAndShortenNothing)
     });
     EXPECT_TRUE(flushed);
     EXPECT_EQ(out, "words");
+}
+
+TEST(Stream, RestartedStandardStreamsWorkAsAtTheStart)
+{
+    // A harness runs the program again once its exit has closed every stream:
+    // the standard streams open anew, each choosing its buffer afresh.
+    const std::string input(2000, 'w');
+    temp_file in_file(input);
+    temp_file err_file("");
+    int saved[3];
+    for (int k = 0; k < 3; ++k)
+        saved[k] = dup(k);
+    // The first run ends as the program does, its exit caught as a harness catches it.
+    static std::jmp_buf ended;
+    static int status = -1;
+    catch_exit([](int s) {
+        status = s;
+        std::longjmp(ended, 1);
+    });
+    const std::string first = capture_standard_output([] {
+        put_string(std_out, "first");
+        if (setjmp(ended) == 0)
+            exit_process(3);
+    });
+    catch_exit(nullptr);
+    for (int k = 0; k < 3; ++k)
+        dup2(saved[k], k);
+    const int in_fd = open(in_file.path.c_str(), O_RDONLY);
+    const int err_fd = open(err_file.path.c_str(), O_WRONLY);
+    dup2(in_fd, 0);
+    dup2(err_fd, 2);
+    close(in_fd);
+    close(err_fd);
+    restart_streams();
+    const bool filled = fill_buffer(std_in);
+    std::size_t held = 0;
+    pending_bytes(std_in, &held);
+    bool out_flushed = false;
+    const std::string second = capture_standard_output([&] {
+        put_string(std_out, "second");
+        out_flushed = flush_stream(std_out);
+    });
+    put_string(std_err, "error");
+    const bool err_flushed = flush_stream(std_err);
+    for (int k = 0; k < 3; ++k) {
+        dup2(saved[k], k);
+        close(saved[k]);
+    }
+    restart_streams();
+
+    EXPECT_EQ(status, 3);
+    EXPECT_EQ(first, "first");
+    EXPECT_TRUE(filled);
+    EXPECT_EQ(held, input.size()) << "standard input reads into an input buffer again";
+    EXPECT_TRUE(out_flushed);
+    EXPECT_EQ(second, "second");
+    EXPECT_TRUE(err_flushed);
+    EXPECT_EQ(read_file(err_file.path), "error");
+}
+
+TEST(Stream, OutputFaultCountsTheWritesFromItsArming)
+{
+    // A harness that arms the fault again for each run counts each run's writes alone.
+    bool kept = false;
+    bool failed = false;
+    const std::string out = capture_standard_output([&] {
+        fail_output_from(3);
+        put_string(std_out, "a");
+        flush_stream(std_out);
+        put_string(std_out, "b");
+        flush_stream(std_out);
+        fail_output_from(2);
+        put_string(std_out, "c");
+        kept = flush_stream(std_out);
+        put_string(std_out, "d");
+        failed = !flush_stream(std_out);
+    });
+    fail_output_from(0);
+    restart_streams();
+    EXPECT_TRUE(kept);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(out, "abc");
 }
 
 TEST(Stream, MissingFileOrDirectoryGivesNoStream)
