@@ -129,6 +129,23 @@ TEST(Stream, DisarmedFaultsFailAndShortenNothing)
     pending_bytes(in, &held);
     EXPECT_EQ(held, bytes.size()) << "one read takes the whole file";
     close_stream(in);
+    // A read fault armed after them starts from nothing either.
+    fail_read_after(50);
+    in = open_read(file.path.c_str());
+    ASSERT_NE(in, nullptr);
+    ASSERT_TRUE(fill_buffer(in));
+    pending_bytes(in, &held);
+    EXPECT_EQ(held, 50u) << "the reads are not shortened";
+    close_stream(in);
+    disarm_faults();
+    shorten_reads(64);
+    in = open_read(file.path.c_str());
+    ASSERT_NE(in, nullptr);
+    ASSERT_TRUE(fill_buffer(in));
+    pending_bytes(in, &held);
+    EXPECT_EQ(held, 64u) << "no bytes are counted against the reads";
+    close_stream(in);
+    disarm_faults();
     bool flushed = false;
     const std::string out = capture_standard_output([&] {
         put_string(std_out, "words");
@@ -201,6 +218,7 @@ TEST(Stream, OutputFaultCountsTheWritesFromItsArming)
     // A harness that arms the fault again for each run counts each run's writes alone.
     bool kept = false;
     bool failed = false;
+    bool kept_after_one = false;
     const std::string out = capture_standard_output([&] {
         fail_output_from(3);
         put_string(std_out, "a");
@@ -212,12 +230,21 @@ TEST(Stream, OutputFaultCountsTheWritesFromItsArming)
         kept = flush_stream(std_out);
         put_string(std_out, "d");
         failed = !flush_stream(std_out);
+        // A write that fails alone leaves the next one whole, once the stream is started again.
+        fail_output_only(1);
+        restart_streams();
+        put_string(std_out, "e");
+        flush_stream(std_out);
+        restart_streams();
+        put_string(std_out, "f");
+        kept_after_one = flush_stream(std_out);
     });
     fail_output_from(0);
     restart_streams();
     EXPECT_TRUE(kept);
     EXPECT_TRUE(failed);
-    EXPECT_EQ(out, "abc");
+    EXPECT_TRUE(kept_after_one);
+    EXPECT_EQ(out, "abcf");
 }
 
 TEST(Stream, MissingFileOrDirectoryGivesNoStream)
