@@ -107,6 +107,19 @@ TEST(Stream, ShortenedReadsDeliverNoMoreThanAllowed)
     }
 }
 
+// The bytes that the first read of a file hands over; 0 when it fails.
+std::size_t first_read(const std::string& path)
+{
+    stream* in = open_read(path.c_str());
+    if (in == nullptr)
+        return 0;
+    std::size_t held = 0;
+    if (fill_buffer(in))
+        pending_bytes(in, &held);
+    close_stream(in);
+    return held;
+}
+
 TEST(Stream, DisarmedFaultsFailAndShortenNothing)
 {
     // A harness that runs the program again and again disarms every fault
@@ -122,29 +135,13 @@ TEST(Stream, DisarmedFaultsFailAndShortenNothing)
 
     ASSERT_NE(heap_alloc(1), nullptr);
     EXPECT_NE(heap_room(), nullptr);
-    stream* in = open_read(file.path.c_str());
-    ASSERT_NE(in, nullptr);
-    ASSERT_TRUE(fill_buffer(in));
-    std::size_t held;
-    pending_bytes(in, &held);
-    EXPECT_EQ(held, bytes.size()) << "one read takes the whole file";
-    close_stream(in);
+    EXPECT_EQ(first_read(file.path), bytes.size()) << "one read takes the whole file";
     // A read fault armed after them starts from nothing either.
     fail_read_after(50);
-    in = open_read(file.path.c_str());
-    ASSERT_NE(in, nullptr);
-    ASSERT_TRUE(fill_buffer(in));
-    pending_bytes(in, &held);
-    EXPECT_EQ(held, 50u) << "the reads are not shortened";
-    close_stream(in);
+    EXPECT_EQ(first_read(file.path), 50u) << "the reads are not shortened";
     disarm_faults();
     shorten_reads(64);
-    in = open_read(file.path.c_str());
-    ASSERT_NE(in, nullptr);
-    ASSERT_TRUE(fill_buffer(in));
-    pending_bytes(in, &held);
-    EXPECT_EQ(held, 64u) << "no bytes are counted against the reads";
-    close_stream(in);
+    EXPECT_EQ(first_read(file.path), 64u) << "no bytes are counted against the reads";
     disarm_faults();
     bool flushed = false;
     const std::string out = capture_standard_output([&] {
