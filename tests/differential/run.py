@@ -6,7 +6,8 @@ that a case found to differ can be run again by its number. Each input is
 run in several of the ways the program meets its streams: named on the
 command line (a file, a FIFO written in pieces, with standard input closed),
 or on standard input (a file, a file opened for reading and writing, a pipe
-written at once or in pieces, a directory, closed); with the options and
+written at once or in pieces, lines typed on a terminal, a directory,
+closed); with the options and
 refusals a user may give; and with standard output going to a file, a pipe
 read as it fills, a pipe no one reads, a pipe whose reader has gone, a full
 device, nowhere (closed), or a terminal that standard error shares. Both
@@ -52,8 +53,9 @@ DEFAULT_REVISION = "b9d9a4d"
 DEFAULT_PROGRAM = os.path.join(ROOT, "build", "release", "quillorn")
 WORK = os.path.join(ROOT, "build", "differential")
 
-# A run that takes longer than this is stuck, waiting for input that never comes.
-RUN_SECONDS = 30
+# A run takes milliseconds; one still running after this is stuck, waiting for
+# input that never comes (as one that reads a terminal on after its end does).
+RUN_SECONDS = 10
 
 # ---------------------------------------------------------------- inputs
 
@@ -296,9 +298,10 @@ FAILING = [["-"], ["--"], ["-x"], ["-5"], [b"-\xe9"], ["-x", "@missing"], ["-x",
            ["@file*"], [""], ["-q", ""], ["/proc/self/mem"]]
 
 # Where the input comes from: standard input, or the operand (with standard input holding other words, or closed).
-SOURCES = {"stdin-file": 16, "stdin-read-write": 6, "stdin-pipe": 16, "stdin-pieces": 14, "stdin-closed": 3,
-           "stdin-directory": 3, "operand": 16, "operand-stdin-closed": 6, "operand-fifo": 8}
-# Where standard output goes; "console" is a terminal that standard error shares.
+SOURCES = {"stdin-file": 16, "stdin-read-write": 6, "stdin-pipe": 16, "stdin-pieces": 14, "stdin-console": 5,
+           "stdin-closed": 3, "stdin-directory": 3, "operand": 16, "operand-stdin-closed": 6, "operand-fifo": 8}
+# Where standard output goes; "console" is a terminal that standard error shares
+# (and standard input too, for input typed on it).
 OUTPUTS = {"file": 30, "pipe": 20, "console": 12, "full-device": 10, "closed": 10, "unread-pipe-4k": 5,
            "unread-pipe-64k": 5, "reader-gone": 8}
 
@@ -313,6 +316,8 @@ def choose_modes(rng, size, count):
     modes = []
     for _ in range(count):
         source = choose(rng, SOURCES)
+        if source == "stdin-console" and size > 65536:
+            source = "stdin-pieces"  # typed a line at a time, a long input would take long
         reading = READING_OPERAND if source.startswith("operand") else READING_STDIN
         args = rng.choice(FAILING) if rng.random() < 0.1 else rng.choice(reading)
         cuts = ()
@@ -326,7 +331,8 @@ def choose_modes(rng, size, count):
                 at += rng.randint(1, min(4096, max(1, rng.choice([size - at, 64, 40]))))
                 points.append(min(at, size))
             cuts = tuple(points)
-        modes.append(Mode(source, tuple(args), choose(rng, OUTPUTS), cuts))
+        output = "console" if source == "stdin-console" else choose(rng, OUTPUTS)
+        modes.append(Mode(source, tuple(args), output, cuts))
     return modes
 
 
@@ -364,6 +370,43 @@ class Scratch:
 
 
 Result = collections.namedtuple("Result", "out err status left changed timed_out")
+
+# What the keys that edit a typed line are set to; the input never holds it.
+EDIT_KEY = b"\x05"
+# The longest line typed: a terminal holds at most 4,095 bytes of a line.
+TYPED_LINE = 4000
+
+
+def terminal(typed_input):
+    """A pseudo-terminal that passes bytes unchanged (master, slave); for typed input, a line at a time.
+
+    Typed lines end at LF, and Ctrl-D hands over what is typed, ending the
+    input where nothing is; every key that edits a line is the one byte the
+    typed input never holds.
+    """
+    master, slave = os.openpty()
+    tty.setraw(slave)
+    if typed_input:
+        mode = termios.tcgetattr(slave)
+        mode[3] |= termios.ICANON
+        mode[6][termios.VEOF] = b"\x04"
+        for key in (termios.VERASE, termios.VKILL, termios.VEOL, termios.VEOL2):
+            mode[6][key] = EDIT_KEY
+        termios.tcsetattr(slave, termios.TCSANOW, mode)
+    return master, slave
+
+
+def typed(data):
+    """The input as typed: Ctrl-D and the edit key made blanks, lines cut to fit, then
+    the end of the input, and a line after it that a program which reads on would take."""
+    text = data.translate(bytes(32 if b in (4, EDIT_KEY[0]) else b for b in range(256)))
+    lines = []
+    for line in text.split(b"\n"):
+        lines.append(b"\n".join(line[i : i + TYPED_LINE] for i in range(0, max(1, len(line)), TYPED_LINE)))
+    text = b"\n".join(lines)
+    # After letters with no line end, the first Ctrl-D hands them over and the second ends the input.
+    end = b"\x04" if text.endswith(b"\n") or not text else b"\x04\x04"
+    return text + end + b"late\n"
 
 
 def wait_drained(fd, pidfd):
@@ -409,9 +452,19 @@ def run(program, mode, data, scratch):
         actions.append((os.POSIX_SPAWN_DUP2, fd, target))
         close_after.append(fd)
 
-    writer, cuts = None, mode.cuts
+    writer, cuts, sending = None, mode.cuts, data
+    captured = {}  # the output pipe's or the terminal's bytes, by descriptor
     source = mode.source
-    if source in ("stdin-file", "stdin-read-write"):
+    if source == "stdin-console":
+        master, slave = terminal(True)
+        for target in (0, 1, 2):
+            actions.append((os.POSIX_SPAWN_DUP2, slave, target))
+        close_after.append(slave)
+        captured[master] = bytearray()
+        # Typed through a descriptor of its own, which the loop below closes once all is typed.
+        writer, sending = os.dup(master), typed(data)
+        os.set_blocking(writer, False)
+    elif source in ("stdin-file", "stdin-read-write"):
         give(os.open(scratch.input, os.O_RDWR if source == "stdin-read-write" else os.O_RDONLY), 0)
     elif source in ("stdin-pipe", "stdin-pieces"):
         r, writer = os.pipe()
@@ -424,12 +477,12 @@ def run(program, mode, data, scratch):
     else:
         give(os.open(scratch.other, os.O_RDONLY), 0)
 
-    captured = {}  # the output pipe's or the terminal's bytes, by descriptor
     output = mode.output
     unread = None
-    if output == "console":
-        master, slave = os.openpty()
-        tty.setraw(slave)
+    if source == "stdin-console":
+        pass
+    elif output == "console":
+        master, slave = terminal(False)
         give(slave, 1)
         actions.append((os.POSIX_SPAWN_DUP2, slave, 2))
         captured[master] = bytearray()
@@ -468,8 +521,8 @@ def run(program, mode, data, scratch):
 
     if source == "operand-fifo":
         writer = open_fifo(scratch.fifo, pidfd)
-    sent = feed(writer, data, cuts, pidfd) if writer is not None else len(data)
-    if writer is not None and sent >= len(data):
+    sent = feed(writer, sending, cuts, pidfd) if writer is not None else len(sending)
+    if writer is not None and sent >= len(sending):
         os.close(writer)
         writer = None
 
@@ -496,18 +549,20 @@ def run(program, mode, data, scratch):
                     writer = None
             elif fd == writer:
                 try:
-                    sent += os.write(writer, data[sent : sent + 65536])
+                    sent += os.write(writer, sending[sent : sent + 65536])
                 except BlockingIOError:
                     continue
                 except OSError:  # the program closed its input, or ended
-                    sent = len(data)
-                if sent >= len(data):
+                    sent = len(sending)
+                if sent >= len(sending):
                     poller.unregister(writer)
                     os.close(writer)
                     writer = None
             elif fd in reading:
                 try:
                     chunk = os.read(fd, 65536)
+                except BlockingIOError:  # a terminal made non-blocking for typing, with nothing yet
+                    continue
                 except OSError:  # a terminal whose program side is closed
                     chunk = b""
                 if chunk:
@@ -762,6 +817,8 @@ PLANTED = [
     ("a file left behind", [("src/platform/os_posix.cpp", "    int fd = open(name, O_RDONLY | O_CLOEXEC);",
                              "    close(open(\"words.lock\", O_WRONLY | O_CREAT | O_CLOEXEC, 0600));\n"
                              "    int fd = open(name, O_RDONLY | O_CLOEXEC);")]),
+    ("reading on after the end", [("src/platform/stream.cpp", "    if (s->at_end || s->failed || !s->open)\n        return false;\n    if (!s->ready)",
+                                   "    if (s->failed || !s->open)\n        return false;\n    if (!s->ready)")]),
     ("a reader gone unseen", [("src/driver/main.cpp", "#include <stdint.h>", "#include <signal.h>\n#include <stdint.h>"),
                               ("src/driver/main.cpp", "    check_arg_count(argc);", "    signal(SIGPIPE, SIG_IGN);\n    check_arg_count(argc);")]),
 ]
