@@ -906,16 +906,19 @@ def main():
                 return replay(args, reference, tested, root)
             tally, differing = compare(reference, tested, args.seed, list(range(args.first, args.first + args.count)),
                                        args.modes, args.jobs, root)
+            summary(tally, differing, started, args.jobs)
+            return 1 if differing else 0
         finally:
             shutil.rmtree(root, ignore_errors=True)
     except (RuntimeError, subprocess.CalledProcessError) as error:
         print(error, file=sys.stderr)
         return 2
+    except BrokenPipeError:  # what reads this run's lines went away, as `| head` does
+        os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
+        return 2
     except Exception:  # a fault of the harness's own, or of this machine (no terminal to be had): not a difference
         traceback.print_exc()
         return 2
-    summary(tally, differing, started, args.jobs)
-    return 1 if differing else 0
 
 
 def replay(args, reference, tested, root):
