@@ -62,7 +62,7 @@ READS_PAST_WORDS unsigned first_two(const char* p)
 // A bucket of at most this many keys is kept in order as each key is put in,
 // by insertion; a longer one is distributed again, since insertion into it
 // could cost as much as the square of its length.
-constexpr unsigned SHORT_RUN = 16;
+constexpr unsigned SHORT_RUN = 32;
 
 // A bucket's floor when it is too long to keep in order.
 constexpr uint16_t UNORDERED = 0xFFFF;
@@ -158,6 +158,16 @@ void mark_group_end(uint64_t* ends, unsigned k)
     ends[k / 64] |= uint64_t{1} << (k % 64);
 }
 
+// Whether the n words of the keys are the same from offset on, case ignored.
+bool copies(const uint64_t* keys, unsigned n, unsigned offset, const sort_state& s)
+{
+    const char* first = s.words[keys[0] & SLOT] + offset;
+    for (unsigned k = 1; k < n; ++k)
+        if (!same_stored(first, s.words[keys[k] & SLOT] + offset))
+            return false;
+    return true;
+}
+
 // Marks where each group of the n sorted keys ends, their words agreeing in
 // their letters before offset; the first key is for the table's slot first.
 // Keys that agree in all their letters make one group, unless their words go
@@ -171,6 +181,10 @@ void mark_groups(uint64_t* keys, unsigned n, unsigned offset, unsigned first, so
             unsigned j = i + 2;
             while (j < n && (keys[i] ^ keys[j]) >> SLOT_BITS == 0)
                 ++j;
+            if (copies(keys + i, j - i, offset + KEY_LETTERS, s)) {
+                i = j - 2;
+                continue;
+            }
             for (unsigned k = i; k < j; ++k) {
                 const uint64_t slot = keys[k] & SLOT;
                 keys[k] = key_of(s.words[slot] + offset + KEY_LETTERS) | slot;
