@@ -152,10 +152,15 @@ struct sort_state {
     uint64_t* room;
 };
 
-// Marks the slot that ends a group: the last of the words equal ignoring case.
-void mark_group_end(uint64_t* ends, unsigned k)
+// Clears the marks of slots from to to, which do not end a group: it goes on in the next slot.
+void goes_on_from(uint64_t* ends, unsigned from, unsigned to)
 {
-    ends[k / 64] |= uint64_t{1} << (k % 64);
+    while (from < to) {
+        const unsigned bit = from % 64;
+        const unsigned bits = to - from < 64 - bit ? to - from : 64 - bit;
+        ends[from / 64] &= ~((~uint64_t{0} >> (64 - bits)) << bit);
+        from += bits;
+    }
 }
 
 // Whether the n words of the keys are the same from offset on, case ignored.
@@ -168,33 +173,44 @@ bool copies(const uint64_t* keys, unsigned n, unsigned offset, const sort_state&
     return true;
 }
 
-// Marks where each group of the n sorted keys ends, their words agreeing in
-// their letters before offset; the first key is for the table's slot first.
-// Keys that agree in all their letters make one group, unless their words go
-// on: then those are keyed again on the next letters, and sorted so.
+void mark_groups(uint64_t* keys, unsigned n, unsigned offset, unsigned first, sort_state& s);
+
+// Sorts n keys that agree in all their letters, of words that go on past
+// offset, on the letters from there, and marks their groups; the first key is
+// for the table's slot first. Copies of one word are a group as they stand.
+[[gnu::noinline]] void sort_on(uint64_t* keys, unsigned n, unsigned offset, unsigned first, sort_state& s)
+{
+    if (copies(keys, n, offset, s)) {
+        goes_on_from(s.ends, first, first + n - 1);
+        return;
+    }
+    for (unsigned k = 0; k < n; ++k) {
+        const uint64_t slot = keys[k] & SLOT;
+        keys[k] = key_of(s.words[slot] + offset) | slot;
+    }
+    sort_keys(keys, n, s.room);
+    mark_groups(keys, n, offset, first, s);
+}
+
+// Marks the groups of the n sorted keys, their words agreeing in their
+// letters before offset, the first key for the table's slot first: every
+// slot's mark is set, and cleared where the group goes on. Keys that agree
+// in all their letters are one group, unless their words go on: then those
+// are sorted on the next letters.
 void mark_groups(uint64_t* keys, unsigned n, unsigned offset, unsigned first, sort_state& s)
 {
     for (unsigned i = 0; i + 1 < n; ++i) {
-        if ((keys[i] ^ keys[i + 1]) >> SLOT_BITS != 0) {
-            mark_group_end(s.ends, first + i);
-        } else if ((keys[i] & GOES_ON) != 0) {
-            unsigned j = i + 2;
-            while (j < n && (keys[i] ^ keys[j]) >> SLOT_BITS == 0)
-                ++j;
-            if (copies(keys + i, j - i, offset + KEY_LETTERS, s)) {
-                i = j - 2;
-                continue;
-            }
-            for (unsigned k = i; k < j; ++k) {
-                const uint64_t slot = keys[k] & SLOT;
-                keys[k] = key_of(s.words[slot] + offset + KEY_LETTERS) | slot;
-            }
-            sort_keys(keys + i, j - i, s.room);
-            mark_groups(keys + i, j - i, offset + KEY_LETTERS, first + i, s);
-            i = j - 1;
-        }
+        if ((keys[i] ^ keys[i + 1]) >> SLOT_BITS != 0)
+            continue;
+        unsigned j = i + 2;
+        while (j < n && (keys[i] ^ keys[j]) >> SLOT_BITS == 0)
+            ++j;
+        if ((keys[i] & GOES_ON) == 0)
+            goes_on_from(s.ends, first + i, first + j - 1);
+        else
+            sort_on(keys + i, j - i, offset + KEY_LETTERS, first + i, s);
+        i = j - 1;
     }
-    mark_group_end(s.ends, first + n - 1);
 }
 
 } // namespace
@@ -202,8 +218,11 @@ void mark_groups(uint64_t* keys, unsigned n, unsigned offset, unsigned first, so
 // Kept out of the caller, so that the keys are on the stack only while the sort runs.
 [[gnu::noinline]] void sort_words(char** slots, uint16_t count, uint64_t* ends)
 {
-    for (unsigned w = 0; w < (count + 63u) / 64; ++w)
-        ends[w] = 0;
+    // Every slot starts marked as a group's end, and those past the count not.
+    for (unsigned w = 0; w < count / 64u; ++w)
+        ends[w] = ~uint64_t{0};
+    if (count % 64 != 0)
+        ends[count / 64] = (uint64_t{1} << (count % 64)) - 1;
     if (count == 0)
         return;
     // The keys, and the room a bucket is distributed through: each is touched only as far as it is used.
