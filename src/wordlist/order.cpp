@@ -32,19 +32,28 @@ constexpr uint64_t BYTES_1F = 0x1F1F1F1F1F1F1F1F;
 constexpr uint64_t BYTES_7F = 0x7F7F7F7F7F7F7F7F;
 constexpr uint64_t BYTES_80 = 0x8080808080808080;
 
-// The key's bits above the slot for the letters of a stored word from p on.
-// The eight bytes at p are read; those from the word's end on count as 0.
-READS_PAST_WORDS uint64_t key_of(const char* p)
+// The eight bytes at p, the first in the lowest byte, each cut to its low five bits.
+READS_PAST_WORDS uint64_t folded(const char* p)
 {
     uint64_t v;
     memcpy(&v, p, sizeof v);
-    if (!LOW_BYTE_FIRST)
-        v = __builtin_bswap64(v);
-    v &= BYTES_1F;
-    // A 0 byte is the word's end; adding 0x7F to a byte of at most 31 sets its top bit unless it is 0, and carries
-    // into no other byte. Only the bytes before the first 0 are kept.
+    return (LOW_BYTE_FIRST ? v : __builtin_bswap64(v)) & BYTES_1F;
+}
+
+// Ones in the bytes of folded bytes v up to its first 0, the word's end, and in all when it has none.
+uint64_t through_end(uint64_t v)
+{
+    // Adding 0x7F to a byte of at most 31 sets its top bit unless it is 0, and carries into no other byte.
     const uint64_t zeros = ~(v + BYTES_7F) & BYTES_80;
-    v = __builtin_bswap64(v & ((zeros & (0 - zeros)) - 1));
+    return ((zeros & (0 - zeros)) << 1) - 1;
+}
+
+// The key's bits above the slot for the letters of a stored word from p on.
+// The eight bytes at p are read; those after the word's end count as 0.
+READS_PAST_WORDS uint64_t key_of(const char* p)
+{
+    uint64_t v = folded(p);
+    v = __builtin_bswap64(v & through_end(v));
     return (v & LETTERS) | ((v & 0xFF00) != 0 ? GOES_ON : 0);
 }
 
@@ -163,12 +172,25 @@ void goes_on_from(uint64_t* ends, unsigned from, unsigned to)
     }
 }
 
+// Whether two stored words are the same from p and q on, case ignored: eight bytes a step.
+READS_PAST_WORDS bool same_from(const char* p, const char* q)
+{
+    for (;; p += 8, q += 8) {
+        const uint64_t x = folded(p);
+        const uint64_t upto = through_end(x);
+        if (((x ^ folded(q)) & upto) != 0)
+            return false;
+        if (upto != ~uint64_t{0} || (x >> 56) == 0)
+            return true;
+    }
+}
+
 // Whether the n words of the keys are the same from offset on, case ignored.
 bool copies(const uint64_t* keys, unsigned n, unsigned offset, const sort_state& s)
 {
     const char* first = s.words[keys[0] & SLOT] + offset;
     for (unsigned k = 1; k < n; ++k)
-        if (!same_stored(first, s.words[keys[k] & SLOT] + offset))
+        if (!same_from(first, s.words[keys[k] & SLOT] + offset))
             return false;
     return true;
 }
