@@ -207,6 +207,41 @@ words two_letter_words()
     return table;
 }
 
+// count words alike in their first length letters, in any case, each of
+// length to length + 2 letters (31 at most): words that end where a key's
+// letters end or just past it, ties that only the next key tells apart, and
+// copies among them.
+words alike_to(std::size_t count, std::size_t length)
+{
+    const std::string stem = random_word(length);
+    words table;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string w = stem + random_word(draw(std::min<std::size_t>(3, 32 - length)));
+        for (char& c : w)
+            if (draw(2) != 0)
+                c = static_cast<char>(c ^ 0x20);
+        table.push_back(w);
+    }
+    return table;
+}
+
+// count copies, in any case, of three words that share their first two
+// letters, in random order: as a text gives them, one bucket of the first
+// distribution holding runs of copies that cross each other.
+words crossing_copies(std::size_t count)
+{
+    static const char* const forms[] = {"harbour", "harp", "hare"};
+    words table;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string w = forms[draw(3)];
+        for (char& c : w)
+            if (draw(2) != 0)
+                c = static_cast<char>(c ^ 0x20);
+        table.push_back(w);
+    }
+    return table;
+}
+
 struct sort_case {
     std::string name;
     words table;
@@ -252,10 +287,13 @@ void expect_stable_order(const sort_case& c)
     }
 }
 
-// The sizes of run at which the sort changes how it works: insertion sort up
-// to 16 words, the room on one letter up to 48 and on pairs up to 255, in
-// place beyond; one on either side of each.
-const std::size_t RUN_SIZES[] = {1, 2, 3, 15, 16, 17, 18, 47, 48, 49, 50, 254, 255, 256, 257, 1000, 4999};
+// The sizes of bucket at which the sort changes how it works: kept in order
+// by insertion up to 32 keys, distributed again beyond; one on either side,
+// and twice that.
+const std::size_t RUN_SIZES[] = {1, 2, 3, 31, 32, 33, 34, 64, 65, 1000, 4999};
+
+// Where a word's key ends and the next key begins, six letters a key, and one on either side.
+const std::size_t KEY_ENDS[] = {5, 6, 7, 11, 12, 13, 17, 18, 19, 23, 24, 25, 29, 30, 31};
 
 TEST(SortWords, OrdersEveryShapeOfTableStablyAndMarksEachGroupEnd)
 {
@@ -278,7 +316,14 @@ TEST(SortWords, OrdersEveryShapeOfTableStablyAndMarksEachGroupEnd)
         {"staircase of a", staircase(4999)},
         {"median-of-3 killer", median_of_three_killer(4998)},
         {"156 two-letter words", two_letter_words()},
+        {"copies of one word of 31 letters", all_equal(4999, random_word(31))},
+        {"4,999 words alike in their first 12 letters", shared_prefix(4999, 12)},
     };
+    for (const std::size_t length : KEY_ENDS) {
+        const std::string letters = std::to_string(length);
+        cases.push_back({"words alike in their first " + letters + " letters", alike_to(100, length)});
+        cases.push_back({"a few words alike in their first " + letters + " letters", alike_to(20, length)});
+    }
     for (const std::size_t n : RUN_SIZES) {
         const std::string size = std::to_string(n);
         // One group in as many forms as words: the order of the slots shows
@@ -287,6 +332,7 @@ TEST(SortWords, OrdersEveryShapeOfTableStablyAndMarksEachGroupEnd)
         cases.push_back({size + " words sharing 9 letters", long_prefix(n, 9)});
         cases.push_back({size + " words sharing 12 letters", long_prefix(n, 12)});
         cases.push_back({size + " words in buckets of one and two", ones_and_twos(n)});
+        cases.push_back({size + " copies of three words crossing", crossing_copies(n)});
         // A run of each size inside a longer table, behind a first letter of its own.
         words inside = random_words(std::min<std::size_t>(300, 4999 - n));
         for (const std::string& w : long_prefix(n, 10))

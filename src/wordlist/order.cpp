@@ -1,4 +1,4 @@
-// Case-insensitive word order and the sort of the table.
+// The sort of the table: folded keys of the words, distributed into buckets, with the slots where groups end.
 #include "wordlist.h"
 
 #include "stored.h"
@@ -199,8 +199,9 @@ void mark_groups(uint64_t* keys, unsigned n, unsigned offset, unsigned first, so
 
 // Sorts n keys that agree in all their letters, of words that go on past
 // offset, on the letters from there, and marks their groups; the first key is
-// for the table's slot first. Copies of one word are a group as they stand.
-[[gnu::noinline]] void sort_on(uint64_t* keys, unsigned n, unsigned offset, unsigned first, sort_state& s)
+// for the table's slot first. Copies of one word, as a text has many, are a
+// group as they stand, and are not keyed again.
+void sort_on(uint64_t* keys, unsigned n, unsigned offset, unsigned first, sort_state& s)
 {
     if (copies(keys, n, offset, s)) {
         goes_on_from(s.ends, first, first + n - 1);
