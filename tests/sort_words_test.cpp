@@ -149,7 +149,8 @@ words median_of_three_killer(std::size_t count)
 // Words with bytes that are not letters, which the reader never stores.
 words not_letters(std::size_t count)
 {
-    static const char alphabet[] = "aZ[@`{\x80\xE1"
+    // Their low five bits are 0 to 31, 0 standing for a word's end and 31 for no letter.
+    static const char alphabet[] = "aZ[@`{_\x80\xE1\xFF"
                                    "1";
     words table;
     for (std::size_t i = 0; i < count; ++i) {

@@ -40,12 +40,13 @@ READS_PAST_WORDS uint64_t folded(const char* p)
     return (LOW_BYTE_FIRST ? v : __builtin_bswap64(v)) & BYTES_1F;
 }
 
-// Ones in the bytes of folded bytes v up to its first 0, the word's end, and in all when it has none.
+// Ones in the bits of folded bytes v below the top bit of its first 0 byte, the word's end: in all the bytes
+// before it, and in the five bits it would hold; in all 64 when it has none.
 uint64_t through_end(uint64_t v)
 {
     // Adding 0x7F to a byte of at most 31 sets its top bit unless it is 0, and carries into no other byte.
     const uint64_t zeros = ~(v + BYTES_7F) & BYTES_80;
-    return ((zeros & (0 - zeros)) << 1) - 1;
+    return (zeros & (0 - zeros)) - 1;
 }
 
 // The key's bits above the slot for the letters of a stored word from p on.
@@ -180,7 +181,7 @@ READS_PAST_WORDS bool same_from(const char* p, const char* q)
         const uint64_t upto = through_end(x);
         if (((x ^ folded(q)) & upto) != 0)
             return false;
-        if (upto != ~uint64_t{0} || (x >> 56) == 0)
+        if (upto != ~uint64_t{0})
             return true;
     }
 }
