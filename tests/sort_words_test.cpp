@@ -243,6 +243,17 @@ words crossing_copies(std::size_t count)
     return table;
 }
 
+// Four forms of a word of 31 letters and one word that differs from it in
+// the letter at position alone, read in between: only that letter tells the
+// two groups apart.
+words alike_but_at(std::size_t position)
+{
+    const std::string word = random_word(31);
+    std::string other = word;
+    other[position] = other[position] == 'q' ? 'r' : 'q';
+    return {word, all_equal(4, word)[1], other, all_equal(4, word)[2], all_equal(4, word)[3]};
+}
+
 struct sort_case {
     std::string name;
     words table;
@@ -290,8 +301,8 @@ void expect_stable_order(const sort_case& c)
 
 // The sizes of bucket at which the sort changes how it works: kept in order
 // by insertion up to 32 keys, distributed again beyond; one on either side,
-// and twice that.
-const std::size_t RUN_SIZES[] = {1, 2, 3, 31, 32, 33, 34, 64, 65, 1000, 4999};
+// and about the 64 slots of a word of group ends.
+const std::size_t RUN_SIZES[] = {1, 2, 3, 31, 32, 33, 34, 63, 64, 65, 1000, 4999};
 
 // Where a word's key ends and the next key begins, six letters a key, and one on either side.
 const std::size_t KEY_ENDS[] = {5, 6, 7, 11, 12, 13, 17, 18, 19, 23, 24, 25, 29, 30, 31};
@@ -319,7 +330,19 @@ TEST(SortWords, OrdersEveryShapeOfTableStablyAndMarksEachGroupEnd)
         {"156 two-letter words", two_letter_words()},
         {"copies of one word of 31 letters", all_equal(4999, random_word(31))},
         {"4,999 words alike in their first 12 letters", shared_prefix(4999, 12)},
+        // The next key after a run of words alike in six letters reads, six
+        // letters on, as the run's own last ones.
+        {"the last word of a run, six letters on, reads as the next word",
+         {"abcdefghijkl", "abcdefuvwxyz", "uvwxyz"}},
+        {"the last copies in a run, six letters on, read as the next word",
+         {"abcdefghijkl", "abcdefuvwxyz", "ABCDEFuvwxyz", "uvwxyz"}},
+        // Laid end to end on the heap: the six bytes before the third word read
+        // as the last one's letters from the seventh on, and those before the
+        // last as the third's.
+        {"words on the heap before a pair", {"tqq", "ww", "abcdefgh", "xxgh", "zz", "abcdefqq"}},
     };
+    for (std::size_t position = 6; position < 31; ++position)
+        cases.push_back({"alike but at letter " + std::to_string(position + 1), alike_but_at(position)});
     for (const std::size_t length : KEY_ENDS) {
         const std::string letters = std::to_string(length);
         cases.push_back({"words alike in their first " + letters + " letters", alike_to(100, length)});

@@ -176,10 +176,10 @@ void goes_on_from(uint64_t* ends, unsigned from, unsigned to)
 // Whether two stored words are the same from p and q on, case ignored: eight bytes a step.
 READS_PAST_WORDS bool same_from(const char* p, const char* q)
 {
-    for (;; p += 8, q += 8) {
-        const uint64_t x = folded(p);
+    for (size_t i = 0;; i += 8) {
+        const uint64_t x = folded(p + i);
         const uint64_t upto = through_end(x);
-        if (((x ^ folded(q)) & upto) != 0)
+        if (((x ^ folded(q + i)) & upto) != 0)
             return false;
         if (upto != ~uint64_t{0})
             return true;
