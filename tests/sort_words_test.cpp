@@ -340,6 +340,8 @@ TEST(SortWords, OrdersEveryShapeOfTableStablyAndMarksEachGroupEnd)
         // as the last one's letters from the seventh on, and those before the
         // last as the third's.
         {"words on the heap before a pair", {"tqq", "ww", "abcdefgh", "xxgh", "zz", "abcdefqq"}},
+        // ... and the two bytes before the second word as the third's fifteenth letter and its end.
+        {"a word on the heap before a pair of 15 letters", {"zb", "abcdefghijklmna", "abcdefghijklmnb"}},
     };
     for (std::size_t position = 6; position < 31; ++position)
         cases.push_back({"alike but at letter " + std::to_string(position + 1), alike_but_at(position)});
