@@ -47,6 +47,15 @@ words random_words(std::size_t count)
     return table;
 }
 
+// w with each letter's case turned over at random.
+std::string any_case(std::string w)
+{
+    for (char& c : w)
+        if (draw(2) != 0)
+            c = static_cast<char>(c ^ 0x20);
+    return w;
+}
+
 // The same words in the order of compare_words, equal words in the order given, as a plain stable sort leaves
 // them.
 words ordered(words table)
@@ -92,11 +101,8 @@ words shared_prefix(std::size_t count, std::size_t prefix_length)
     const std::string prefix = random_word(prefix_length);
     words table;
     for (std::size_t i = 0; i < count; ++i) {
-        std::string w = prefix;
-        for (char& c : w)
-            if (draw(2) != 0)
-                c = static_cast<char>(c ^ 0x20);
-        table.push_back(w + random_word(draw(32 - prefix_length)));
+        const std::string head = any_case(prefix);
+        table.push_back(head + random_word(draw(32 - prefix_length)));
     }
     return table;
 }
@@ -171,10 +177,7 @@ words long_prefix(std::size_t count, std::size_t prefix_length)
     const std::string stem = random_word(prefix_length);
     words table;
     for (std::size_t i = 0; i < count; ++i) {
-        std::string w = stem + tails[draw(8)];
-        for (char& c : w)
-            if (draw(2) != 0)
-                c = static_cast<char>(c ^ 0x20);
+        const std::string w = any_case(stem + tails[draw(8)]);
         table.push_back(w.substr(0, 31));
     }
     return table;
@@ -217,11 +220,7 @@ words alike_to(std::size_t count, std::size_t length)
     const std::string stem = random_word(length);
     words table;
     for (std::size_t i = 0; i < count; ++i) {
-        std::string w = stem + random_word(draw(std::min<std::size_t>(3, 32 - length)));
-        for (char& c : w)
-            if (draw(2) != 0)
-                c = static_cast<char>(c ^ 0x20);
-        table.push_back(w);
+        table.push_back(any_case(stem + random_word(draw(std::min<std::size_t>(3, 32 - length)))));
     }
     return table;
 }
@@ -234,11 +233,7 @@ words crossing_copies(std::size_t count)
     static const char* const forms[] = {"harbour", "harp", "hare"};
     words table;
     for (std::size_t i = 0; i < count; ++i) {
-        std::string w = forms[draw(3)];
-        for (char& c : w)
-            if (draw(2) != 0)
-                c = static_cast<char>(c ^ 0x20);
-        table.push_back(w);
+        table.push_back(any_case(forms[draw(3)]));
     }
     return table;
 }
