@@ -32,6 +32,7 @@ comparison has gone blind. Exit status: 1 on any difference (or, with
 
 import argparse
 import collections
+import concurrent.futures
 import fcntl
 import multiprocessing
 import os
@@ -854,10 +855,16 @@ def summary(tally, differing, started, jobs):
 
 def check_planted(args, reference, root):
     """Each planted fault must be told apart from the unchanged build; returns how many were not."""
+    def build(fault):
+        name, edits = fault
+        return build_revision(PLANTED_REVISION, os.path.join(WORK, "planted", name.replace(" ", "-").replace("'", "")),
+                              edits)
+
+    # Each build is small and mostly serial (a link-time optimised link): a few at once, four cores each.
+    with concurrent.futures.ThreadPoolExecutor(max(1, min(4, args.jobs // 4))) as builds:
+        programs = list(builds.map(build, PLANTED))
     missed = 0
-    for name, edits in PLANTED:
-        folder = os.path.join(WORK, "planted", name.replace(" ", "-").replace("'", ""))
-        program = build_revision(PLANTED_REVISION, folder, edits)
+    for (name, edits), program in zip(PLANTED, programs):
         path = edits[0][0]
         started = time.monotonic()
         _, differing = compare(reference, program, args.seed, list(range(args.first, args.first + args.count)),
