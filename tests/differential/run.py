@@ -745,6 +745,14 @@ def git(*args):
     return subprocess.run(["git", "-C", ROOT, *args], check=True, capture_output=True, text=True).stdout.strip()
 
 
+def commit_of(revision):
+    """The revision's commit, abbreviated; a clear stop where this checkout lacks it."""
+    try:
+        return git("rev-parse", "--short", revision + "^{commit}")
+    except subprocess.CalledProcessError:
+        raise RuntimeError(f"no commit {revision} in {ROOT} (a shallow clone lacks it: git fetch --unshallow)")
+
+
 def build_revision(revision, folder, edits=()):
     """The release program of the revision's sources, with each edit (path, old, new) made."""
     program = os.path.join(folder, "build", "release", "quillorn")
@@ -900,7 +908,7 @@ def main():
     try:
         # The planted faults are changes of one commit's sources, compared with that commit.
         revision = PLANTED_REVISION if args.planted else args.revision
-        reference = build_revision(revision, os.path.join(WORK, git("rev-parse", "--short", revision)))
+        reference = build_revision(revision, os.path.join(WORK, commit_of(revision)))
         tested = os.path.abspath(args.program)
         if not args.planted and not os.access(tested, os.X_OK):
             print(f"no program at {tested}: build it first (cmake --workflow --preset release)", file=sys.stderr)
