@@ -350,30 +350,26 @@ TEST(Stream, ShortLinesMeetTheBufferEndAtEveryPlace)
 {
     // Lines of each length up to past a word's, enough of them to fill the
     // buffer many times over: the end of the buffer falls inside the text, on
-    // the CR, between CR and LF, and just after. A word's line, at most 31
-    // letters in a heap block, takes its own path, copied with the bytes after
-    // it, and the general one where the buffer is too full for that.
+    // the CR, between CR and LF, and just after.
     const struct {
         const char* name;
         void (*put)(stream*, const std::string&);
-        std::size_t longest;
-    } writers[] = {{"put_string of a line",
-                    [](stream* s, const std::string& line) { put_string(s, on_heap(line + "\n")); },
-                    40},
-                   {"put_string of a text and of its line end",
-                    [](stream* s, const std::string& line) {
-                        put_string(s, on_heap(line));
-                        put_string(s, "\n");
-                    },
-                    40},
-                   {"put_word_lines of one word",
-                    [](stream* s, const std::string& line) {
-                        const char* word = on_heap(line);
-                        put_word_lines(s, &word, 1);
-                    },
-                    31}};
+    } writers[] = {
+        {"put_string of a line",
+         [](stream* s, const std::string& line) { put_string(s, on_heap(line + "\n")); }},
+        {"put_string of a text and of its line end",
+         [](stream* s, const std::string& line) {
+             put_string(s, on_heap(line));
+             put_string(s, "\n");
+         }},
+        {"put_bytes of a line and its line end",
+         [](stream* s, const std::string& line) {
+             const std::string bytes = line + "\r\n";
+             put_bytes(s, reinterpret_cast<const unsigned char*>(on_heap(bytes)), bytes.size());
+         }},
+    };
     for (const auto& writer : writers) {
-        for (std::size_t length = 0; length <= writer.longest; ++length) {
+        for (std::size_t length = 0; length <= 40; ++length) {
             std::string expected;
             std::string out = capture_standard_output([&] {
                 for (int i = 0; i < 200; ++i) {
@@ -387,37 +383,50 @@ TEST(Stream, ShortLinesMeetTheBufferEndAtEveryPlace)
     }
 }
 
-TEST(Stream, WordLinesInStepsOfSixtyFourMeetTheBufferEndAtEveryPlace)
+TEST(Stream, BytesAreWrittenAsTheyAre)
 {
-    // Words of each length, 64 to a step, the step's chosen ones written in
-    // order, for 40 steps: over that many buffers the buffer's end falls on
-    // every byte of a line, the longest's included, and the lines after it
-    // in the step are still copied and kept in order.
-    const std::uint64_t choices[] = {~std::uint64_t{0},
-                                     0x5555555555555555u,
-                                     std::uint64_t{1} << 63,
-                                     0x8000000000000001u,
-                                     0xF0F00FF0123489ABu};
-    for (std::size_t length = 0; length <= 31; ++length) {
-        const char* alphabet[26];
-        for (int c = 0; c < 26; ++c)
-            alphabet[c] = on_heap(std::string(length, static_cast<char>('a' + c)));
-        for (std::uint64_t which : choices) {
-            std::string expected;
-            std::string out = capture_standard_output([&] {
-                for (int step = 0; step < 40; ++step) {
-                    const char* words[64];
-                    for (int k = 0; k < 64; ++k) {
-                        words[k] = alphabet[(step * 64 + k) % 26];
-                        if ((which >> k & 1) != 0)
-                            expected += std::string(words[k]) + "\r\n";
-                    }
-                    put_word_lines(std_out, words, which);
-                }
-            });
-            ASSERT_EQ(out, expected) << "lines of " << length << ", chosen " << std::hex << which;
-        }
-    }
+    const unsigned char bytes[] = {'a', '\n', 0, '\r', 0xFF};
+    EXPECT_EQ(capture_standard_output([&] { put_bytes(std_out, bytes, sizeof bytes); }),
+              std::string("a\n\0\r\xFF", 5));
+}
+
+TEST(Stream, RoomToAppendIsTheBuffersRestAndWhatIsTakenFollowsTheText)
+{
+    restart_streams();
+    std::string out = capture_standard_output([] {
+        put_string(std_out, "ab");
+        std::size_t room = 0;
+        unsigned char* at = output_room(std_out, &room);
+        ASSERT_NE(at, nullptr);
+        EXPECT_EQ(room, 1024u - 2);
+        std::memcpy(at, "cdXY", 4);
+        output_taken(std_out, 2);
+        put_string(std_out, "e");
+    });
+    EXPECT_EQ(out, "abcde");
+}
+
+TEST(Stream, UnbufferedOrFailedStreamOffersNoRoom)
+{
+    // Each part starts with standard output as the process starts with it, no buffer chosen yet.
+    std::size_t room = 0;
+    restart_streams();
+    std::string out = capture_standard_output([&] {
+        fail_heap(1, ULONG_MAX);
+        EXPECT_EQ(output_room(std_out, &room), nullptr) << "no buffer from the heap";
+        fail_heap(0, 0);
+        put_string(std_out, "still written");
+    });
+    EXPECT_EQ(out, "still written");
+    restart_streams();
+    fail_output_from(1);
+    out = capture_standard_output([&] {
+        put_string(std_out, "lost");
+        flush_stream(std_out);
+        EXPECT_EQ(output_room(std_out, &room), nullptr) << "after a failed write";
+    });
+    restart_streams();
+    EXPECT_EQ(out, "");
 }
 
 TEST(Stream, FormattedNumberIsPlainDecimal)

@@ -155,6 +155,61 @@ TEST(WriteWords, RunsEndingOnEitherSideOfEverySixtyFourthSlotAreEachWrittenOnce)
     }
 }
 
+TEST(WriteWords, LinesOfEveryLengthMeetTheBufferEndAtEveryPlace)
+{
+    // Words of each length, enough of them to fill the buffer many times
+    // over: the end of the buffer falls on every byte of a line. A line is
+    // copied with the bytes after its word, and goes as text where the
+    // buffer is too full for that.
+    for (std::size_t length = 0; length <= 31; ++length) {
+        std::string expected;
+        std::string out = capture_standard_output([&] {
+            for (int i = 0; i < 200; ++i) {
+                const std::string word(length, static_cast<char>('a' + i % 26));
+                char* slot = store_word(word);
+                group_ends ends = {1};
+                write_words(&slot, 1, ends);
+                expected += word + "\r\n";
+            }
+        });
+        EXPECT_EQ(out, expected) << "lines of " << length;
+    }
+}
+
+TEST(WriteWords, ChosenLinesInStepsOfSixtyFourMeetTheBufferEndAtEveryPlace)
+{
+    // Words of each length, 64 to a step, the step's chosen ones written in
+    // order, for 40 steps: over that many buffers the buffer's end falls on
+    // every byte of a line, the longest's included, and the lines after it
+    // in the step are still copied and kept in order.
+    const std::uint64_t choices[] = {~std::uint64_t{0},
+                                     0x5555555555555555u,
+                                     std::uint64_t{1} << 63,
+                                     0x8000000000000001u,
+                                     0xF0F00FF0123489ABu};
+    for (std::size_t length = 0; length <= 31; ++length) {
+        char* alphabet[26];
+        for (int c = 0; c < 26; ++c)
+            alphabet[c] = store_word(std::string(length, static_cast<char>('a' + c)));
+        for (std::uint64_t which : choices) {
+            std::string expected;
+            std::string out = capture_standard_output([&] {
+                for (int step = 0; step < 40; ++step) {
+                    char* words[64];
+                    for (int k = 0; k < 64; ++k) {
+                        words[k] = alphabet[(step * 64 + k) % 26];
+                        if ((which >> k & 1) != 0)
+                            expected += std::string(words[k]) + "\r\n";
+                    }
+                    group_ends ends = {which};
+                    write_words(words, 64, ends);
+                }
+            });
+            ASSERT_EQ(out, expected) << "lines of " << length << ", chosen " << std::hex << which;
+        }
+    }
+}
+
 TEST(WriteWords, NoWordsNoBytes)
 {
     char* slots[1] = {nullptr};

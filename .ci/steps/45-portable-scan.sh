@@ -7,6 +7,9 @@ cd "$(dirname "$0")/../.."
 need cmake ninja-build g++ libgtest-dev
 
 cmake --preset portable-scan >/dev/null
-# The option must really choose the other file, or this step tests nothing new.
-grep -q 'scan_portable\.cpp' build/portable-scan/build.ninja || { echo "QUILLORN_PORTABLE_SCAN did not choose scan_portable.cpp"; exit 1; }
+# The option must really choose the other blocks, or this step tests nothing new.
+if grep -q 'QUILLORN_SSE2_BLOCKS' build/portable-scan/build.ninja; then
+    echo "QUILLORN_PORTABLE_SCAN did not choose block_portable.h"
+    exit 1
+fi
 cmake --workflow --preset portable-scan

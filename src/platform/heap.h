@@ -8,6 +8,15 @@
 /// though they mean nothing: a word can be read 16 or 32 bytes at a time.
 constexpr size_t HEAP_READ_PAST = 32;
 
+// The reads past a block's end are meant, and lie in the heap's own memory;
+// a sanitized build must not take them for overruns.
+#if defined(__clang__) || defined(__GNUC__)
+/// Marks a function that reads up to HEAP_READ_PAST bytes past the end of a heap block.
+#define READS_PAST_BLOCKS __attribute__((no_sanitize_address))
+#else
+#define READS_PAST_BLOCKS
+#endif
+
 // heap_alloc and heap_room have C linkage, so that a test build can put its
 // fault seams in their place by name (cmake/fault_seams.cmake).
 

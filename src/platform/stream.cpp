@@ -1,11 +1,9 @@
 // Buffered streams over the OS layer, with the CR LF rule on every output stream.
 #include "stream.h"
 
-#include "bits.h"
 #include "bytes.h"
 #include "heap.h"
 #include "os.h"
-#include "scan.h"
 
 #include <string.h>
 
@@ -112,11 +110,10 @@ void append(stream* s, sink& out, const char* bytes, size_t count)
 }
 
 // Appends text to an output stream, each LF preceded by CR. The text is
-// copied a run at a time between its line feeds, or whole when it is a word,
-// which holds none; an unbuffered stream collects the bytes of one call on the
-// stack and writes them before returning, so that a console sees whole
-// strings, never a part of one.
-void emit_runs(stream* s, const char* text, bool line_end, bool is_word = false)
+// copied a run at a time between its line feeds; an unbuffered stream
+// collects the bytes of one call on the stack and writes them before
+// returning, so that a console sees whole strings, never a part of one.
+void emit_runs(stream* s, const char* text, bool line_end)
 {
     if (s->failed || !s->open)
         return;
@@ -127,7 +124,7 @@ void emit_runs(stream* s, const char* text, bool line_end, bool is_word = false)
     sink out = direct ? sink{local, sizeof local, 0} : sink{s->buffer, s->size, s->pos};
 
     size_t left = strlen(text);
-    for (const char* lf; !is_word && (lf = static_cast<const char*>(memchr(text, '\n', left))) != nullptr;) {
+    for (const char* lf; (lf = static_cast<const char*>(memchr(text, '\n', left))) != nullptr;) {
         const size_t run = static_cast<size_t>(lf - text);
         append(s, out, text, run);
         append(s, out, "\r\n", 2);
@@ -159,34 +156,6 @@ inline bool emit_short(stream* s, const char* text)
     copy_short(s->buffer + s->pos, text, length);
     s->pos += length;
     return true;
-}
-
-// A word's line copied whole: the 32 bytes at the word, then CR LF over what follows its letters.
-constexpr size_t WORD_LINE_ROOM = 34;
-
-// Copies the lines of the words in which, the word at words[k] for bit k, into
-// the buffer while it has room for each, and returns the bits of those left:
-// all of them when the stream is not buffered yet, or unbuffered, or failed.
-// The place in the buffer is kept here, not in the stream, so that the copy
-// of a line need not wait for the store of the place after the line before.
-uint64_t copy_word_lines(stream* s, const char* const* words, uint64_t which)
-{
-    if (!s->open || s->failed || s->size < WORD_LINE_ROOM)
-        return which;
-    unsigned char* const buffer = s->buffer;
-    const size_t last_room = s->size - WORD_LINE_ROOM;
-    size_t pos = s->pos;
-    for (; which != 0 && pos <= last_room; which &= which - 1) {
-        unsigned char* at = buffer + pos;
-        const size_t length = copy_stored(words[count_low_zeros(which)], at);
-        if (length >= 32)
-            break;
-        at[length] = '\r';
-        at[length + 1] = '\n';
-        pos += length + 2;
-    }
-    s->pos = pos;
-    return which;
 }
 
 // The system gives out the lowest handle free, so a file opened on a standard
@@ -254,12 +223,38 @@ void put_string(stream* s, const char* text)
         emit_runs(s, text, false);
 }
 
-void put_word_lines(stream* s, const char* const* words, uint64_t which)
+void put_bytes(stream* s, const unsigned char* bytes, size_t count)
 {
-    while ((which = copy_word_lines(s, words, which)) != 0) {
-        emit_runs(s, words[count_low_zeros(which)], true, true);
-        which &= which - 1;
+    if (s->failed || !s->open)
+        return;
+    if (!s->ready)
+        choose_buffer(s);
+    // An unbuffered stream gets them in one write, as it gets a whole string.
+    if (s->size == 1) {
+        write_out(s, bytes, count);
+        return;
     }
+    sink out{s->buffer, s->size, s->pos};
+    append(s, out, reinterpret_cast<const char*>(bytes), count);
+    s->pos = out.pos;
+}
+
+unsigned char* output_room(stream* s, size_t* room)
+{
+    if (!s->open || s->failed)
+        return nullptr;
+    if (!s->ready)
+        choose_buffer(s);
+    // An unbuffered stream's byte must be written by the call that fills it.
+    if (s->size == 1)
+        return nullptr;
+    *room = s->size - s->pos;
+    return s->buffer + s->pos;
+}
+
+void output_taken(stream* s, size_t count)
+{
+    s->pos += count;
 }
 
 void put_formatted(stream* s, const char* format, uint16_t value)

@@ -52,9 +52,15 @@ bool stream_failed(const stream* s);
 /// Writes a string; each line feed in it reaches the stream as CR LF.
 void put_string(stream* s, const char* text);
 
-/// Writes words[k] and a line end (CR LF) for each bit k set in which, the lowest bit first: words of
-/// letters in heap blocks (see copy_stored), which hold no line feed to look for.
-void put_word_lines(stream* s, const char* const* words, uint64_t which);
+/// Writes count bytes as they are, with no CR LF rule.
+void put_bytes(stream* s, const unsigned char* bytes, size_t count);
+
+/// Where the next bytes of an output stream go in its buffer, room getting how many fit there;
+/// null when the stream is unbuffered (a console, or the heap had no buffer) or has failed.
+unsigned char* output_room(stream* s, size_t* room);
+
+/// Counts the first count bytes at output_room's place (count at most its room) as written.
+void output_taken(stream* s, size_t count);
 
 /// Writes format with its one "%u" replaced by value in plain decimal.
 void put_formatted(stream* s, const char* format, uint16_t value);

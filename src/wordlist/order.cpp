@@ -33,7 +33,7 @@ constexpr uint64_t BYTES_7F = 0x7F7F7F7F7F7F7F7F;
 constexpr uint64_t BYTES_80 = 0x8080808080808080;
 
 // The eight bytes at p, the first in the lowest byte, each cut to its low five bits.
-READS_PAST_WORDS uint64_t folded(const char* p)
+READS_PAST_BLOCKS uint64_t folded(const char* p)
 {
     uint64_t v;
     memcpy(&v, p, sizeof v);
@@ -51,7 +51,7 @@ uint64_t through_end(uint64_t v)
 
 // The key's bits above the slot for the letters of a stored word from p on.
 // The eight bytes at p are read; those after the word's end count as 0.
-READS_PAST_WORDS uint64_t key_of(const char* p)
+READS_PAST_BLOCKS uint64_t key_of(const char* p)
 {
     uint64_t v = folded(p);
     v = __builtin_bswap64(v & through_end(v));
@@ -64,7 +64,7 @@ constexpr unsigned FIRST_BUCKETS = 1024;
 // The first two letters of a stored word, five bits each: the bucket the
 // first pass puts it in. For a word of letters they are the first two bytes of
 // its key, the second 0 when the word has one letter.
-READS_PAST_WORDS unsigned first_two(const char* p)
+READS_PAST_BLOCKS unsigned first_two(const char* p)
 {
     return (static_cast<unsigned char>(p[0]) & 31u) << 5 | (static_cast<unsigned char>(p[1]) & 31u);
 }
@@ -174,7 +174,7 @@ void goes_on_from(uint64_t* ends, unsigned from, unsigned to)
 }
 
 // Whether two stored words are the same from p and q on, case ignored: eight bytes a step.
-READS_PAST_WORDS bool same_from(const char* p, const char* q)
+READS_PAST_BLOCKS bool same_from(const char* p, const char* q)
 {
     for (size_t i = 0;; i += 8) {
         const uint64_t x = folded(p + i);

@@ -1,11 +1,39 @@
-// A stored word: at most 31 letters and a NUL in a heap block, compared a block of bytes at a time.
+// A stored word: at most 31 letters and a NUL in a heap block, read a block of bytes at a time past its end.
 #ifndef QUILLORN_WORDLIST_STORED_H
 #define QUILLORN_WORDLIST_STORED_H
 
-#include "../platform/scan.h"
+#include "../platform/heap.h"
 
 #include <stddef.h>
 #include <stdint.h>
+
+// The reader stores each word in a heap block of its own, which the heap
+// lets be read HEAP_READ_PAST bytes past its end: a word and the bytes after
+// it fill 32 bytes, and the functions below read them 16 bytes at a time and
+// more, past the NUL, where what they read means nothing.
+static_assert(HEAP_READ_PAST >= 32, "a stored word is read 32 bytes at a time");
+
+/// How many letters two stored words share from their start, case ignored: the index of the first
+/// byte where they differ, or where either ends.
+size_t shared_length(const char* a, const char* b);
+
+/// The first 8 letters of a stored word, case folded, as a number whose order is theirs: the first
+/// letter in the highest byte, and each byte from the word's NUL on 0.
+uint64_t letters_key(const char* word);
+
+/// Copies the 32 bytes at a stored word to out, and returns the word's length (32 when it has no NUL there).
+size_t copy_stored(const char* word, unsigned char* out);
+
+/// The low five bits of a stored word's first two bytes as one number, the first's times 32 and the
+/// second's, or the first's alone times 32 when the word ends at its first byte.
+READS_PAST_BLOCKS inline unsigned letter_pair(const char* word)
+{
+    // The byte after a NUL is read as well, and then dropped, with no branch.
+    const auto* p = reinterpret_cast<const unsigned char*>(word);
+    const unsigned first = p[0] & 31u;
+    const unsigned second = p[1] & 31u & (0u - static_cast<unsigned>(first != 0));
+    return first * 32 + second;
+}
 
 struct fold_table {
     unsigned char byte[256];

@@ -51,7 +51,7 @@ NOT_LINKED = {
     "src/platform/os_win32.cpp": "the Windows build's",
 }
 # Built only when the portable scan is chosen.
-PORTABLE_ONLY = {"src/platform/scan_portable.cpp"}
+PORTABLE_ONLY = {"src/platform/block_portable.h"}
 # Linked into a test harness, not into the program: a fault there is told from
 # one that changes nothing by the harness's bytes, and the suite tries it.
 HARNESS_ONLY = {"tests/support/faults.cpp": ("quillorn_faults", os.path.join("tests", "quillorn_faults"))}
@@ -201,7 +201,7 @@ def find_functions(tokens):
 
 def return_kind(returns):
     words = returns.replace("*", " * ").split()
-    words = [w for w in words if w not in ("static", "inline", "constexpr", "const", "std", "::", "READS_PAST_WORDS")]
+    words = [w for w in words if w not in ("static", "inline", "constexpr", "const", "std", "::", "READS_PAST_BLOCKS")]
     if not words or words[-1] == "void":
         return None
     if words[-1] == "*":

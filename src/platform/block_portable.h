@@ -1,0 +1,119 @@
+// Blocks of 16 bytes in two 64-bit words, in portable C++: which of their bytes are letters, NULs, or unlike.
+#ifndef QUILLORN_PLATFORM_BLOCK_PORTABLE_H
+#define QUILLORN_PLATFORM_BLOCK_PORTABLE_H
+
+#include "bits.h"
+#include "heap.h"
+
+#include <stdint.h>
+#include <string.h>
+
+/// Sixteen bytes: the first eight in word[0], the rest in word[1], each in the machine's byte order.
+struct block {
+    uint64_t word[2];
+};
+
+/// The 16 bytes at p.
+inline block load_block(const unsigned char* p)
+{
+    block b;
+    memcpy(b.word, p, sizeof b.word);
+    return b;
+}
+
+/// The 16 bytes at p, which may run past the end of a heap block as far as the heap lets them.
+READS_PAST_BLOCKS inline block load_block_past(const unsigned char* p)
+{
+    block b;
+    memcpy(b.word, p, sizeof b.word);
+    return b;
+}
+
+/// Stores the 16 bytes of b at p.
+inline void store_block(unsigned char* p, block b)
+{
+    memcpy(p, b.word, sizeof b.word);
+}
+
+constexpr uint64_t EVERY_BYTE = 0x0101010101010101u;
+constexpr uint64_t HIGH_BITS = EVERY_BYTE * 0x80u;
+
+/// The high bit of each byte of the result is set where that byte of w is a letter. Each byte is
+/// tested on its own, with no carry or borrow from its neighbours: with the case bit set, a letter
+/// is a byte above 0x60 and below 0x7B whose high bit is clear.
+constexpr uint64_t letter_bytes(uint64_t w)
+{
+    const uint64_t y = w | EVERY_BYTE * 0x20u;
+    const uint64_t low = y & EVERY_BYTE * 0x7Fu;
+    const uint64_t below_7b = EVERY_BYTE * (0x7Fu + 0x7Bu) - low;
+    const uint64_t above_60 = low + EVERY_BYTE * (0x7Fu - 0x60u);
+    return below_7b & above_60 & ~y & HIGH_BITS;
+}
+
+static_assert(letter_bytes(0x40'41'5A'5B'60'61'7A'7Bu) == 0x00'80'80'00'00'80'80'00u);
+static_assert(letter_bytes(0xC1'E1'FA'DA'30'2D'0D'0Au) == 0);
+
+/// The high bit of each byte of the result is set where that byte of w is not 0, with no carry between bytes.
+constexpr uint64_t nonzero_bytes(uint64_t w)
+{
+    return (((w & EVERY_BYTE * 0x7Fu) + EVERY_BYTE * 0x7Fu) | w) & HIGH_BITS;
+}
+
+static_assert(nonzero_bytes(0x00'01'7F'80'FF'00'00'20u) == 0x00'80'80'80'80'00'00'80u);
+
+/// The high bits of the eight bytes of marks as eight bits, the byte first in memory in bit 0.
+constexpr unsigned gather_marks(uint64_t marks)
+{
+    if constexpr (LOW_BYTE_FIRST)
+        return static_cast<unsigned>(((marks >> 7) * 0x0102040810204080u) >> 56);
+    unsigned bits = 0;
+    for (unsigned b = 0; b < 8; ++b)
+        bits |= static_cast<unsigned>(marks >> (63 - 8 * b) & 1u) << b;
+    return bits;
+}
+
+/// The marks of both words of a block as 16 bits, the first byte in bit 0.
+constexpr unsigned gather_block(uint64_t first, uint64_t second)
+{
+    return gather_marks(first) | gather_marks(second) << 8;
+}
+
+/// One bit for each byte of b that is a letter, the first byte in bit 0.
+inline unsigned letter_bits(block b)
+{
+    return gather_block(letter_bytes(b.word[0]), letter_bytes(b.word[1]));
+}
+
+/// Whether any of the 128 bytes at p is a letter.
+inline bool any_letter_in_128(const unsigned char* p)
+{
+    uint64_t found = 0;
+    for (unsigned i = 0; i < 128; i += 8) {
+        uint64_t w;
+        memcpy(&w, p + i, sizeof w);
+        found |= letter_bytes(w);
+    }
+    return found != 0;
+}
+
+/// One bit for each NUL byte of b, the first byte in bit 0.
+inline unsigned nul_bits(block b)
+{
+    return gather_block(~nonzero_bytes(b.word[0]) & HIGH_BITS, ~nonzero_bytes(b.word[1]) & HIGH_BITS);
+}
+
+/// One bit for each place where the bytes of a and b differ in more than the case bit, the first in bit 0.
+inline unsigned unlike_bits(block a, block b)
+{
+    const uint64_t case_bit_clear = ~(EVERY_BYTE * 0x20u);
+    return gather_block(nonzero_bytes((a.word[0] ^ b.word[0]) & case_bit_clear),
+                        nonzero_bytes((a.word[1] ^ b.word[1]) & case_bit_clear));
+}
+
+/// The first eight bytes of b as a number, the first byte lowest.
+inline uint64_t first_eight(block b)
+{
+    return LOW_BYTE_FIRST ? b.word[0] : __builtin_bswap64(b.word[0]);
+}
+
+#endif
