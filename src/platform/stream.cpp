@@ -1,7 +1,6 @@
 // Buffered streams over the OS layer, with the CR LF rule on every output stream.
 #include "stream.h"
 
-#include "bytes.h"
 #include "heap.h"
 #include "os.h"
 
@@ -85,13 +84,23 @@ void write_out(stream* s, const unsigned char* bytes, size_t count)
     }
 }
 
-// Where one call of emit puts its bytes: the stream's buffer, or for an
-// unbuffered stream a block on the stack that the call writes before it returns.
+// Where one call of output puts its bytes: the stream's buffer, or for an
+// unbuffered stream a block on the stack that the call writes before it
+// returns, so that a console sees whole strings, never a part of one.
 struct sink {
     unsigned char* buf;
     size_t cap;
     size_t pos;
 };
+
+// The sink of one call to an open stream that has not failed, its buffer
+// chosen first: the buffer, or local when the stream is unbuffered.
+sink open_sink(stream* s, unsigned char* local, size_t size)
+{
+    if (!s->ready)
+        choose_buffer(s);
+    return s->size == 1 ? sink{local, size, 0} : sink{s->buffer, s->size, s->pos};
+}
 
 // Copies count bytes into the sink, writing it out each time it is full and
 // more is to come; a sink left full is written by the next byte or the flush.
@@ -109,53 +118,13 @@ void append(stream* s, sink& out, const char* bytes, size_t count)
     out.pos += count;
 }
 
-// Appends text to an output stream, each LF preceded by CR. The text is
-// copied a run at a time between its line feeds; an unbuffered stream
-// collects the bytes of one call on the stack and writes them before
-// returning, so that a console sees whole strings, never a part of one.
-void emit_runs(stream* s, const char* text, bool line_end)
+// Ends one call: what the stack holds is written now, and a buffer keeps its place.
+void close_sink(stream* s, const sink& out)
 {
-    if (s->failed || !s->open)
-        return;
-    if (!s->ready)
-        choose_buffer(s);
-    unsigned char local[256];
-    const bool direct = s->size == 1;
-    sink out = direct ? sink{local, sizeof local, 0} : sink{s->buffer, s->size, s->pos};
-
-    size_t left = strlen(text);
-    for (const char* lf; (lf = static_cast<const char*>(memchr(text, '\n', left))) != nullptr;) {
-        const size_t run = static_cast<size_t>(lf - text);
-        append(s, out, text, run);
-        append(s, out, "\r\n", 2);
-        text = lf + 1;
-        left -= run + 1;
-    }
-    append(s, out, text, left);
-    if (line_end)
-        append(s, out, "\r\n", 2);
-
-    if (direct)
-        write_out(s, out.buf, out.pos);
-    else
+    if (out.buf == s->buffer)
         s->pos = out.pos;
-}
-
-// The common case, kept small so that it can be inlined where the text is
-// written: a buffered stream with room for the whole text, a text as short as
-// a word, and no line feed in it. False when it is not.
-inline bool emit_short(stream* s, const char* text)
-{
-    if (s->failed || !s->open)
-        return false;
-    // A stream whose buffer is not chosen yet has a size of 0, an unbuffered
-    // one a size of 1: neither has the room.
-    const size_t length = strlen(text);
-    if (length > 32 || length + 2 > s->size - s->pos || strchr(text, '\n') != nullptr)
-        return false;
-    copy_short(s->buffer + s->pos, text, length);
-    s->pos += length;
-    return true;
+    else
+        write_out(s, out.buf, out.pos);
 }
 
 // The system gives out the lowest handle free, so a file opened on a standard
@@ -219,24 +188,31 @@ bool stream_failed(const stream* s)
 
 void put_string(stream* s, const char* text)
 {
-    if (!emit_short(s, text))
-        emit_runs(s, text, false);
+    if (s->failed || !s->open)
+        return;
+    unsigned char local[256];
+    sink out = open_sink(s, local, sizeof local);
+    // The text is copied a run at a time between its line feeds.
+    size_t left = strlen(text);
+    for (const char* lf; (lf = static_cast<const char*>(memchr(text, '\n', left))) != nullptr;) {
+        const size_t run = static_cast<size_t>(lf - text);
+        append(s, out, text, run);
+        append(s, out, "\r\n", 2);
+        text = lf + 1;
+        left -= run + 1;
+    }
+    append(s, out, text, left);
+    close_sink(s, out);
 }
 
 void put_bytes(stream* s, const unsigned char* bytes, size_t count)
 {
     if (s->failed || !s->open)
         return;
-    if (!s->ready)
-        choose_buffer(s);
-    // An unbuffered stream gets them in one write, as it gets a whole string.
-    if (s->size == 1) {
-        write_out(s, bytes, count);
-        return;
-    }
-    sink out{s->buffer, s->size, s->pos};
+    unsigned char local[256];
+    sink out = open_sink(s, local, sizeof local);
     append(s, out, reinterpret_cast<const char*>(bytes), count);
-    s->pos = out.pos;
+    close_sink(s, out);
 }
 
 unsigned char* output_room(stream* s, size_t* room)

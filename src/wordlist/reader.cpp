@@ -12,6 +12,9 @@
 
 namespace {
 
+// Size of the reader's word buffer: 31 letters and the NUL.
+constexpr int16_t WORD_BUF_SIZE = 32;
+
 // The heap copy of a word of at most 31 letters whose length is known: the
 // reader has counted it, so it is not counted again.
 char* copy_word(const char* word, size_t length)

@@ -9,9 +9,6 @@ struct stream;
 /// Slots in the word table. Storing the 5,000th word ends the run, so at most 4,999 are sorted.
 constexpr uint16_t MAX_WORDS = 5000;
 
-/// Size of the reader's scan buffer: 31 letters and the NUL.
-constexpr int16_t WORD_BUF_SIZE = 32;
-
 /// The word table's slots: pointers to the words, in input order until sorted.
 using word_table = char* [MAX_WORDS];
 
