@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,6 +22,15 @@ bool is_letter(unsigned char c)
 // Lengths past a first block of 16, a step of 128 and another block, so that
 // every step of a scan meets its own end.
 constexpr std::size_t LONGEST = 170;
+
+// A copy of n bytes in a block of exactly that size, so that a sanitized
+// build sees any read past them.
+std::unique_ptr<unsigned char[]> exactly(const unsigned char* p, std::size_t n)
+{
+    std::unique_ptr<unsigned char[]> copy(new unsigned char[n + (n == 0)]);
+    std::memcpy(copy.get(), p, n);
+    return copy;
+}
 
 // A byte array with room to start at any of 16 alignments.
 struct bytes_at {
@@ -39,6 +49,8 @@ TEST(Scan, SeparatorsEndAtTheFirstLetterAtEveryLengthPlaceAndAlignment)
         for (std::size_t n = 0; n <= LONGEST; ++n) {
             std::memset(p, ' ', n);
             ASSERT_EQ(count_separators(p, n), n) << "no letter, length " << n << ", offset " << offset;
+            ASSERT_EQ(count_separators(exactly(p, n).get(), n), n)
+                << "no letter, length " << n << ", on its own";
             for (std::size_t k = 0; k < n; ++k) {
                 p[k] = 'q';
                 ASSERT_EQ(count_separators(p, n), k)
@@ -65,6 +77,9 @@ TEST(Scan, LettersEndAtTheFirstSeparatorAtEveryLengthPlaceAndAlignment)
                 std::memset(out, '#', n + 16);
                 ASSERT_EQ(copy_letters(p, n, out), k)
                     << "length " << n << ", separator at " << k << ", offset " << offset;
+                if (k == n) {
+                    ASSERT_EQ(copy_letters(exactly(p, n).get(), n, out), n) << "length " << n << ", on its own";
+                }
                 ASSERT_EQ(std::memcmp(out, p, k), 0) << "letters copied, length " << n << ", offset " << offset;
                 for (std::size_t i = n; i < n + 16; ++i)
                     ASSERT_EQ(out[i], '#') << "written past the room, length " << n << ", at " << i;

@@ -412,10 +412,12 @@ TEST(Stream, UnbufferedOrFailedStreamOffersNoRoom)
     std::size_t room = 0;
     restart_streams();
     std::string out = capture_standard_output([&] {
+        EXPECT_EQ(output_room(std_out, &room), nullptr) << "before the first bytes";
         fail_heap(1, ULONG_MAX);
+        put_string(std_out, "still ");
         EXPECT_EQ(output_room(std_out, &room), nullptr) << "no buffer from the heap";
         fail_heap(0, 0);
-        put_string(std_out, "still written");
+        put_string(std_out, "written");
     });
     EXPECT_EQ(out, "still written");
     restart_streams();

@@ -217,12 +217,11 @@ void put_bytes(stream* s, const unsigned char* bytes, size_t count)
 
 unsigned char* output_room(stream* s, size_t* room)
 {
-    if (!s->open || s->failed)
-        return nullptr;
-    if (!s->ready)
-        choose_buffer(s);
-    // An unbuffered stream's byte must be written by the call that fills it.
-    if (s->size == 1)
+    // A stream whose buffer is not chosen yet has a size of 0, and its first
+    // bytes go through put_string or put_bytes, which choose it; an unbuffered
+    // one has a size of 1, and its bytes must be written by the call that
+    // hands them over.
+    if (!s->open || s->failed || s->size <= 1)
         return nullptr;
     *room = s->size - s->pos;
     return s->buffer + s->pos;

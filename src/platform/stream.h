@@ -55,8 +55,8 @@ void put_string(stream* s, const char* text);
 /// Writes count bytes as they are, with no CR LF rule.
 void put_bytes(stream* s, const unsigned char* bytes, size_t count);
 
-/// Where the next bytes of an output stream go in its buffer, room getting how many fit there;
-/// null when the stream is unbuffered (a console, or the heap had no buffer) or has failed.
+/// Where the next bytes of an output stream go in its buffer, room getting how many fit there; null
+/// before its first bytes, when it is unbuffered (a console, or the heap had no buffer), or has failed.
 unsigned char* output_room(stream* s, size_t* room);
 
 /// Counts the first count bytes at output_room's place (count at most its room) as written.
