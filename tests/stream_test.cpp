@@ -18,17 +18,21 @@
 
 namespace {
 
-// Every byte the stream hands out, until it reports the end.
+// Every byte the stream hands out, until it reports the end; a refill that
+// reports none must say so.
 std::string read_all(stream* in)
 {
     std::string bytes;
-    do {
+    for (bool refilled = false;; refilled = true) {
         std::size_t held;
         const unsigned char* read = pending_bytes(in, &held);
+        EXPECT_TRUE(held > 0 || !refilled)
+            << "a refill reported bytes and brought none, after " << bytes.size();
         bytes.append(reinterpret_cast<const char*>(read), held);
         skip_bytes(in, held);
-    } while (fill_buffer(in));
-    return bytes;
+        if (!fill_buffer(in))
+            return bytes;
+    }
 }
 
 std::string every_byte_value(std::size_t length)
