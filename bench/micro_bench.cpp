@@ -1,8 +1,7 @@
-// Micro-benchmarks: the comparison of stored words, the sort of a full table, and the reader over separators.
+// Micro-benchmarks: the sort of a full table, and the reader over separators.
 #include "platform/heap.h"
 #include "platform/os.h"
 #include "platform/stream.h"
-#include "wordlist/stored.h"
 #include "wordlist/wordlist.h"
 
 #include <benchmark/benchmark.h>
@@ -129,17 +128,6 @@ std::vector<char*> stored(const std::vector<std::string>& words)
     }
     return input;
 }
-
-void compare_stored_pairs(benchmark::State& state)
-{
-    const std::vector<char*> words = stored(text_words(4999));
-    std::size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(compare_stored(words[i], words[i + 1]));
-        i = i + 2 < words.size() ? i + 1 : 0;
-    }
-}
-BENCHMARK(compare_stored_pairs);
 
 // The table is refilled in input order before each sort; the copy is a small part of the time.
 void sort_table(benchmark::State& state, const std::vector<std::string>& words)

@@ -1,7 +1,6 @@
 // The letter scans: where a run of separators or of letters ends, at every length, place and alignment.
 #include "platform/scan.h"
 #include "support/stored_words.h"
-#include "support/word_order.h"
 #include "wordlist/stored.h"
 
 #include <gtest/gtest.h>
@@ -152,102 +151,6 @@ TEST(Scan, WordRunsAreCopiedWholeAndMeasuredToTheirFirstSeparator)
 char* stored(const std::string& word)
 {
     return store_word(word);
-}
-
-int sign(int v)
-{
-    return (v > 0) - (v < 0);
-}
-
-TEST(StoredWords, CompareExactlyAsCompareWordsDoes)
-{
-    const std::string m14(14, 'm'), m15(15, 'm'), m16(16, 'm'), m30(30, 'm');
-    const std::pair<std::string, std::string> pairs[] = {
-        {"", ""},
-        {"", "a"},
-        {"A", ""},
-        {"a", "A"},
-        {"apple", "APPLE"},
-        {"app", "Apple"},
-        {"Zebra", "apple"},
-        {"mango", "Mango"},
-        {"z", "a"},
-        {"abc", "abd"},
-        {m15 + "a", m15 + "B"},
-        {m15 + "a", m15 + "A"},
-        {m15, m15 + "a"},
-        {m16, m15 + "Z"},
-        {m16 + "a", m16 + "b"},
-        {m16 + "x", m16 + "X"},
-        {m30 + "a", m30 + "b"},
-        {m30 + "Q", m30 + "q"},
-        {m30 + "q", m30},
-        {std::string(31, 'z'), std::string(31, 'Z')},
-        // One letter apart alone, at the first byte of a block of 16 or of 8,
-        // with every letter after it the same: no other byte of the block stops the scan.
-        {"a" + m30, "b" + m30},
-        {"b" + m15, "a" + m15},
-        {"m" + m16 + "a", "m" + m16 + "b"},
-        {m16 + "a" + m14, m16 + "b" + m14},
-        {m16 + "B" + m14, m16 + "a" + m14},
-        {std::string(8, 'm') + "a" + m15, std::string(8, 'm') + "b" + m15},
-        {std::string(24, 'm') + "a" + "mmmmmm", std::string(24, 'm') + "b" + "mmmmmm"},
-    };
-    for (const auto& [a, b] : pairs) {
-        EXPECT_EQ(compare_stored(stored(a), stored(b)), compare_words(a.c_str(), b.c_str())) << a << " " << b;
-        EXPECT_EQ(compare_stored(stored(b), stored(a)), compare_words(b.c_str(), a.c_str())) << b << " " << a;
-        EXPECT_EQ(same_stored(stored(a), stored(b)), compare_words(a.c_str(), b.c_str()) == 0) << a << " " << b;
-    }
-
-    // Words with long shared stems, in either case, at every length up to 31
-    // and from every starting depth, as the sort compares them.
-    std::mt19937 rng(1222);
-    for (int round = 0; round < 20000; ++round) {
-        const std::size_t stem = rng() % 32;
-        std::string a, b;
-        for (std::size_t i = 0; i < stem; ++i) {
-            const char c = static_cast<char>('a' + rng() % 26);
-            a += rng() % 2 ? c : static_cast<char>(c - 0x20);
-            b += rng() % 2 ? c : static_cast<char>(c - 0x20);
-        }
-        for (std::size_t i = stem + rng() % (32 - stem); a.size() < i;)
-            a += static_cast<char>((rng() % 2 ? 'a' : 'A') + rng() % 3);
-        for (std::size_t i = stem + rng() % (32 - stem); b.size() < i;)
-            b += static_cast<char>((rng() % 2 ? 'a' : 'A') + rng() % 3);
-        const std::size_t depth = rng() % (stem + 1);
-        const char* x = stored(a) + depth;
-        const char* y = stored(b) + depth;
-        const int order = sign(compare_words(a.c_str(), b.c_str()));
-        ASSERT_EQ(sign(compare_stored(x, y)), order) << a << " " << b << " from " << depth;
-        ASSERT_EQ(same_stored(x, y), order == 0) << a << " " << b << " from " << depth;
-        // The keys order as the first eight letters from depth do.
-        const std::string a8 = a.substr(depth, 8), b8 = b.substr(depth, 8);
-        const std::uint64_t ka = letters_key(x), kb = letters_key(y);
-        ASSERT_EQ((ka > kb) - (ka < kb), sign(compare_words(a8.c_str(), b8.c_str())))
-            << a8 << " " << b8 << " from " << depth;
-    }
-}
-
-TEST(StoredWords, PairOfLettersIsTheLowFiveBitsOfEachAndNothingPastTheEnd)
-{
-    // Each word is followed by the bytes that may lie past it in the heap:
-    // once the word has ended they must not count, or equal words would be
-    // ordered by whatever follows them.
-    const struct {
-        const char bytes[3];
-        unsigned pair;
-    } cases[] = {
-        {"Ab", 1 * 32 + 2},
-        {"zZ", 26 * 32 + 26},
-        {"q\0", 17 * 32},
-        {{'\0', 'Q', 'x'}, 0},
-        {{'\0', '\0', 'x'}, 0},
-        {"Z{", 26 * 32 + ('{' & 31)},
-        {{'\xC1', 'a', 0}, 1 * 32 + 1},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(letter_pair(c.bytes), c.pair) << unsigned{static_cast<unsigned char>(c.bytes[0])} << " "
-                                                << unsigned{static_cast<unsigned char>(c.bytes[1])};
 }
 
 TEST(StoredWords, CopyTheirLineAndTellTheirLength)

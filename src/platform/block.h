@@ -3,9 +3,8 @@
 #define QUILLORN_PLATFORM_BLOCK_H
 
 // Each form offers the same: a type block, load_block, load_block_past,
-// store_block, letter_bits, any_letter_in_128, nul_bits, unlike_bits and
-// first_eight. The build defines QUILLORN_SSE2_BLOCKS on x86-64, unless asked
-// for the portable form.
+// store_block, letter_bits, any_letter_in_128 and nul_bits. The build defines QUILLORN_SSE2_BLOCKS on x86-64,
+// unless asked for the portable form.
 #if defined(QUILLORN_SSE2_BLOCKS)
 #include "block_sse2.h"
 #else

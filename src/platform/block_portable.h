@@ -1,4 +1,4 @@
-// Blocks of 16 bytes in two 64-bit words, in portable C++: which of their bytes are letters, NULs, or unlike.
+// Blocks of 16 bytes in two 64-bit words, in portable C++: which of their bytes are letters or NULs.
 #ifndef QUILLORN_PLATFORM_BLOCK_PORTABLE_H
 #define QUILLORN_PLATFORM_BLOCK_PORTABLE_H
 
@@ -100,20 +100,6 @@ inline bool any_letter_in_128(const unsigned char* p)
 inline unsigned nul_bits(block b)
 {
     return gather_block(~nonzero_bytes(b.word[0]) & HIGH_BITS, ~nonzero_bytes(b.word[1]) & HIGH_BITS);
-}
-
-/// One bit for each place where the bytes of a and b differ in more than the case bit, the first in bit 0.
-inline unsigned unlike_bits(block a, block b)
-{
-    const uint64_t case_bit_clear = ~(EVERY_BYTE * 0x20u);
-    return gather_block(nonzero_bytes((a.word[0] ^ b.word[0]) & case_bit_clear),
-                        nonzero_bytes((a.word[1] ^ b.word[1]) & case_bit_clear));
-}
-
-/// The first eight bytes of b as a number, the first byte lowest.
-inline uint64_t first_eight(block b)
-{
-    return LOW_BYTE_FIRST ? b.word[0] : __builtin_bswap64(b.word[0]);
 }
 
 #endif

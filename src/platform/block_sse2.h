@@ -1,12 +1,10 @@
-// Blocks of 16 bytes in an SSE2 register, which every x86-64 processor has: which of their bytes are letters,
-// NULs, or unlike.
+// Blocks of 16 bytes in an SSE2 register, which every x86-64 processor has: which bytes are letters or NULs.
 #ifndef QUILLORN_PLATFORM_BLOCK_SSE2_H
 #define QUILLORN_PLATFORM_BLOCK_SSE2_H
 
 #include "heap.h"
 
 #include <emmintrin.h>
-#include <stdint.h>
 
 /// Sixteen bytes, the first at the lowest place.
 using block = __m128i;
@@ -68,21 +66,6 @@ inline bool any_letter_in_128(const unsigned char* p)
 inline unsigned nul_bits(block b)
 {
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_setzero_si128())));
-}
-
-/// One bit for each place where the bytes of a and b differ in more than the case bit, the first in bit 0.
-inline unsigned unlike_bits(block a, block b)
-{
-    const __m128i case_bit_clear = _mm_set1_epi8(static_cast<char>(~0x20));
-    const __m128i same
-        = _mm_cmpeq_epi8(_mm_and_si128(_mm_xor_si128(a, b), case_bit_clear), _mm_setzero_si128());
-    return ~static_cast<unsigned>(_mm_movemask_epi8(same)) & 0xFFFFu;
-}
-
-/// The first eight bytes of b as a number, the first byte lowest.
-inline uint64_t first_eight(block b)
-{
-    return static_cast<uint64_t>(_mm_cvtsi128_si64(b));
 }
 
 #endif
