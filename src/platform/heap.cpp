@@ -147,6 +147,9 @@ void* heap_take(size_t size)
     return take(size, carved_size(size));
 }
 
+// Only a harness's build, which asks for it, has this: the program never
+// gives a block back.
+#ifdef QUILLORN_RELEASE_HEAP
 void release_heap()
 {
     while (last_chunk != nullptr) {
@@ -160,3 +163,4 @@ void release_heap()
     chunk_next = nullptr;
     chunk_end = nullptr;
 }
+#endif

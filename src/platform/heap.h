@@ -31,7 +31,7 @@ extern "C" unsigned char* heap_room();
 void* heap_take(size_t size);
 
 /// Gives back every block at once, so that the heap starts anew: for a harness that runs the program many
-/// times in one process (the program itself never gives a block back).
+/// times in one process, built with QUILLORN_RELEASE_HEAP (the program itself never gives a block back).
 void release_heap();
 
 #endif
