@@ -78,30 +78,29 @@ constexpr unsigned SHORT_RUN = 32;
 constexpr uint16_t UNORDERED = 0xFFFF;
 static_assert(MAX_WORDS < UNORDERED);
 
-// Buckets of a distribution: where each one's next key goes, and how far
-// down a key put in may move to keep the bucket in order.
-struct buckets {
-    uint16_t* next;
-    uint16_t* floor;
-};
+// A distribution's n buckets are two arrays: next, where each one's next key
+// goes, and floor, how far down a key put in may move to keep it in order.
 
 // Turns the sizes in next into where each of the n buckets begins, and sets their floors.
-void place_buckets(buckets b, unsigned n)
+void place_buckets(uint16_t* next, uint16_t* floor, unsigned n)
 {
     unsigned begin = 0;
     for (unsigned d = 0; d < n; ++d) {
-        const unsigned size = b.next[d];
-        b.next[d] = static_cast<uint16_t>(begin);
-        b.floor[d] = size <= SHORT_RUN ? static_cast<uint16_t>(begin) : UNORDERED;
+        const unsigned size = next[d];
+        next[d] = static_cast<uint16_t>(begin);
+        floor[d] = size <= SHORT_RUN ? static_cast<uint16_t>(begin) : UNORDERED;
         begin += size;
     }
 }
 
 // Puts key into bucket d, after the keys put in before it or, in a short bucket, among them in order.
-void put_key(uint64_t* keys, buckets b, unsigned d, uint64_t key)
+void put_key(uint64_t* keys, uint16_t* next, const uint16_t* floor, unsigned d, uint64_t key)
 {
-    unsigned at = b.next[d]++;
-    for (; at > b.floor[d] && keys[at - 1] > key; --at)
+    unsigned at = next[d]++;
+    // The keys read are those of the bucket put in before, above its floor;
+    // cppcheck takes them for the array's unwritten rest.
+    // cppcheck-suppress uninitvar
+    for (; at > floor[d] && keys[at - 1] > key; --at)
         keys[at] = keys[at - 1];
     keys[at] = key;
 }
@@ -109,13 +108,13 @@ void put_key(uint64_t* keys, buckets b, unsigned d, uint64_t key)
 void sort_keys(uint64_t* keys, unsigned n, uint64_t* room);
 
 // Sorts each of the n buckets too long to have been kept in order as it was filled.
-void sort_long_buckets(uint64_t* keys, buckets b, unsigned n, uint64_t* room)
+void sort_long_buckets(uint64_t* keys, const uint16_t* next, const uint16_t* floor, unsigned n, uint64_t* room)
 {
     unsigned begin = 0;
     for (unsigned d = 0; d < n; ++d) {
-        if (b.floor[d] == UNORDERED)
-            sort_keys(keys + begin, b.next[d] - begin, room);
-        begin = b.next[d];
+        if (floor[d] == UNORDERED)
+            sort_keys(keys + begin, next[d] - begin, room);
+        begin = next[d];
     }
 }
 
@@ -144,15 +143,14 @@ void sort_keys(uint64_t* keys, unsigned n, uint64_t* room)
 
     uint16_t next[BUCKETS] = {};
     uint16_t floor[BUCKETS];
-    const buckets b{next, floor};
     for (unsigned i = 0; i < n; ++i) {
         room[i] = keys[i];
         ++next[keys[i] >> shift & (BUCKETS - 1)];
     }
-    place_buckets(b, BUCKETS);
+    place_buckets(next, floor, BUCKETS);
     for (unsigned i = 0; i < n; ++i)
-        put_key(keys, b, room[i] >> shift & (BUCKETS - 1), room[i]);
-    sort_long_buckets(keys, b, BUCKETS, room);
+        put_key(keys, next, floor, room[i] >> shift & (BUCKETS - 1), room[i]);
+    sort_long_buckets(keys, next, floor, BUCKETS, room);
 }
 
 struct sort_state {
@@ -258,13 +256,12 @@ void mark_groups(uint64_t* keys, unsigned n, unsigned offset, unsigned first, so
     // its bucket of those.
     uint16_t next[FIRST_BUCKETS] = {};
     uint16_t floor[FIRST_BUCKETS];
-    const buckets b{next, floor};
     for (unsigned i = 0; i < count; ++i)
         ++next[first_two(slots[i])];
-    place_buckets(b, FIRST_BUCKETS);
+    place_buckets(next, floor, FIRST_BUCKETS);
     for (unsigned i = 0; i < count; ++i)
-        put_key(keys, b, first_two(slots[i]), key_of(slots[i]) | i);
-    sort_long_buckets(keys, b, FIRST_BUCKETS, room);
+        put_key(keys, next, floor, first_two(slots[i]), key_of(slots[i]) | i);
+    sort_long_buckets(keys, next, floor, FIRST_BUCKETS, room);
     sort_state s{slots, ends, room};
     mark_groups(keys, count, 0, 0, s);
 
