@@ -17,8 +17,11 @@ print("\n".join(sorted({e["file"] for e in json.load(open(sys.argv[1])) if "/src
 ' "$1/compile_commands.json"
 }
 mapfile -t sources < <(sources "$build")
+# The library is compiled by g++ with -ffat-lto-objects (cmake/fault_seams.cmake), a flag
+# clang doesn't know and reports as an error; it changes no code that the checks read.
+gcc_only=(--extra-arg=-Wno-ignored-optimization-argument)
 echo "clang-tidy over ${#sources[@]} files"
-clang-tidy -p "$build" --quiet "${sources[@]}"
+clang-tidy -p "$build" --quiet "${gcc_only[@]}" "${sources[@]}"
 
 # The same files as the release build compiles them, against musl's headers.
 # Its compiler, musl-gcc, names them only in the gcc configuration file it passes, which clang doesn't
@@ -31,7 +34,7 @@ musl_include=$(musl-gcc -E -Wp,-v -x c /dev/null 2>&1 |
 [ -d "$musl_include" ] || { echo "musl-gcc names no header directory of musl's"; exit 1; }
 mapfile -t sources < <(sources "$build_musl")
 echo "clang-tidy over ${#sources[@]} files, against $musl_include"
-clang-tidy -p "$build_musl" --quiet --extra-arg=-nostdlibinc --extra-arg=-isystem"$musl_include" "${sources[@]}"
+clang-tidy -p "$build_musl" --quiet "${gcc_only[@]}" --extra-arg=-nostdlibinc --extra-arg=-isystem"$musl_include" "${sources[@]}"
 
 # Findings that cppcheck itself calls inconclusive are left out: the one it has
 # is the comparison loop's deliberate & of two tests.
