@@ -26,28 +26,6 @@ constexpr uint64_t GOES_ON = uint64_t{1} << SLOT_BITS;
 constexpr uint64_t LETTERS = ~uint64_t{0} << 16;
 
 static_assert(MAX_WORDS <= SLOT + 1);
-static_assert(('A' & 31u) == 1 && ('a' & 31u) == 1 && ('Z' & 31u) == 26 && ('z' & 31u) == 26);
-
-constexpr uint64_t BYTES_1F = 0x1F1F1F1F1F1F1F1F;
-constexpr uint64_t BYTES_7F = 0x7F7F7F7F7F7F7F7F;
-constexpr uint64_t BYTES_80 = 0x8080808080808080;
-
-// The eight bytes at p, the first in the lowest byte, each cut to its low five bits.
-READS_PAST_BLOCKS uint64_t folded(const char* p)
-{
-    uint64_t v;
-    memcpy(&v, p, sizeof v);
-    return (LOW_BYTE_FIRST ? v : __builtin_bswap64(v)) & BYTES_1F;
-}
-
-// Ones in the bits of folded bytes v below the top bit of its first 0 byte, the word's end: in all the bytes
-// before it, and in the five bits it would hold; in all 64 when it has none.
-uint64_t through_end(uint64_t v)
-{
-    // Adding 0x7F to a byte of at most 31 sets its top bit unless it is 0, and carries into no other byte.
-    const uint64_t zeros = ~(v + BYTES_7F) & BYTES_80;
-    return (zeros & (0 - zeros)) - 1;
-}
 
 // The key's bits above the slot for the letters of a stored word from p on.
 // The eight bytes at p are read; those after the word's end count as 0.
@@ -58,16 +36,9 @@ READS_PAST_BLOCKS uint64_t key_of(const char* p)
     return (v & LETTERS) | ((v & 0xFF00) != 0 ? GOES_ON : 0);
 }
 
-// The first distribution puts the words in 1,024 buckets.
+// The first distribution puts the words in 1,024 buckets by their first two
+// letters (first_two), which for a word of letters are its key's first two bytes.
 constexpr unsigned FIRST_BUCKETS = 1024;
-
-// The first two letters of a stored word, five bits each: the bucket the
-// first pass puts it in. For a word of letters they are the first two bytes of
-// its key, the second 0 when the word has one letter.
-READS_PAST_BLOCKS unsigned first_two(const char* p)
-{
-    return (static_cast<unsigned char>(p[0]) & 31u) << 5 | (static_cast<unsigned char>(p[1]) & 31u);
-}
 
 // A bucket of at most this many keys is kept in order as each key is put in,
 // by insertion; a longer one is distributed again, since insertion into it
@@ -168,19 +139,6 @@ void goes_on_from(uint64_t* ends, unsigned from, unsigned to)
         const unsigned bits = to - from < 64 - bit ? to - from : 64 - bit;
         ends[from / 64] &= ~((~uint64_t{0} >> (64 - bits)) << bit);
         from += bits;
-    }
-}
-
-// Whether two stored words are the same from p and q on, case ignored: eight bytes a step.
-READS_PAST_BLOCKS bool same_from(const char* p, const char* q)
-{
-    for (size_t i = 0;; i += 8) {
-        const uint64_t x = folded(p + i);
-        const uint64_t upto = through_end(x);
-        if (((x ^ folded(q + i)) & upto) != 0)
-            return false;
-        if (upto != ~uint64_t{0})
-            return true;
     }
 }
 
