@@ -28,7 +28,8 @@ constexpr uint64_t LETTERS = ~uint64_t{0} << 16;
 static_assert(MAX_WORDS <= SLOT + 1);
 
 // The key's bits above the slot for the letters of a stored word from p on.
-// The eight bytes at p are read; those after the word's end count as 0.
+// The eight bytes at p are read by stored.h's folded, and those after the
+// word's end count as 0; the mark lets a sanitized build inline that read.
 READS_PAST_BLOCKS uint64_t key_of(const char* p)
 {
     uint64_t v = folded(p);
