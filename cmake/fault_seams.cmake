@@ -1,5 +1,5 @@
 # The fault seams of a test build: tests/support/faults.cpp linked into a harness, and the
-# library's calls of the heap and of the OS layer's reads, writes and exit sent through it
+# library's calls of memory and of the OS layer's reads, writes and exit sent through it
 # by the linker (--wrap). The program links none of it, so it carries no seam and no check of one.
 
 # The linker can't send a call to a wrapper when the function called is still
@@ -20,7 +20,7 @@ endfunction()
 function(quillorn_fault_seams target)
   target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/faults.cpp)
   target_link_options(${target} PRIVATE
-    LINKER:--wrap=heap_alloc LINKER:--wrap=heap_room
+    LINKER:--wrap=memory_block
     LINKER:--wrap=os_read LINKER:--wrap=os_write LINKER:--wrap=os_exit)
   quillorn_without_lto(${target})
 endfunction()

@@ -27,15 +27,14 @@ void check_arg_count(int argc)
         usage();
 }
 
-stream* open_words_file(const char* name)
+// Makes the named file the input, or ends the run.
+void open_words_file(const char* name)
 {
-    stream* s = open_read(name);
-    if (s == nullptr) {
+    if (!open_input(name)) {
         put_string(std_err, name);
         put_string(std_err, ": can't open file\n");
         exit_process(1);
     }
-    return s;
 }
 
 // A write to standard output that failed (a full disk, a closed descriptor)
@@ -47,6 +46,9 @@ void check_output()
         exit_process(1);
     }
 }
+
+// The words read: off the stack, which a limit on the address space may keep from growing.
+word_table table;
 
 } // namespace
 
@@ -66,25 +68,24 @@ int main(int argc, char** argv)
             usage();
         }
     }
-    // Whatever follows the file operand is never looked at.
-    stream* input = *arg != nullptr ? open_words_file(*arg) : std_in;
+    // Whatever follows the file operand is never looked at; without one the input is standard input.
+    if (*arg != nullptr)
+        open_words_file(*arg);
 
     if (!quiet)
         put_string(std_err, "Reading");
-    word_table slots;
-    uint16_t count = read_words(input, slots);
+    uint16_t count = read_words(table);
     if (count != 0) {
         if (!quiet)
             put_formatted(std_err, ", sorting %u words", count);
-        group_ends ends;
-        sort_words(slots, count, ends);
+        sort_words(table);
         if (!quiet)
             put_string(std_err, ", writing");
-        write_words(slots, count, ends);
+        write_words(table);
         check_output();
     }
     if (!quiet)
         put_string(std_err, ", done.\n");
-    close_stream(input);
+    close_stream(input_stream);
     exit_process(0);
 }

@@ -3,7 +3,6 @@
 #define QUILLORN_PLATFORM_BLOCK_PORTABLE_H
 
 #include "bits.h"
-#include "heap.h"
 
 #include <stdint.h>
 #include <string.h>
@@ -15,14 +14,6 @@ struct block {
 
 /// The 16 bytes at p.
 inline block load_block(const unsigned char* p)
-{
-    block b;
-    memcpy(b.word, p, sizeof b.word);
-    return b;
-}
-
-/// The 16 bytes at p, which may run past the end of a heap block as far as the heap lets them.
-READS_PAST_BLOCKS inline block load_block_past(const unsigned char* p)
 {
     block b;
     memcpy(b.word, p, sizeof b.word);

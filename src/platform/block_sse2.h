@@ -2,8 +2,6 @@
 #ifndef QUILLORN_PLATFORM_BLOCK_SSE2_H
 #define QUILLORN_PLATFORM_BLOCK_SSE2_H
 
-#include "heap.h"
-
 #include <emmintrin.h>
 
 /// Sixteen bytes, the first at the lowest place.
@@ -11,12 +9,6 @@ using block = __m128i;
 
 /// The 16 bytes at p.
 inline block load_block(const unsigned char* p)
-{
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-
-/// The 16 bytes at p, which may run past the end of a heap block as far as the heap lets them.
-READS_PAST_BLOCKS inline block load_block_past(const unsigned char* p)
 {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }

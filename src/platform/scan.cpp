@@ -40,43 +40,8 @@ size_t count_separators(const unsigned char* p, size_t n)
     return i;
 }
 
-size_t copy_letters(const unsigned char* p, size_t n, char* out)
+size_t letter_run(const unsigned char* p)
 {
-    auto* to = reinterpret_cast<unsigned char*>(out);
-    size_t i = 0;
-    for (; n - i >= 16; i += 16) {
-        const block b = load_block(p + i);
-        store_block(to + i, b);
-        if (unsigned stop = ~letter_bits(b) & 0xFFFFu; stop != 0)
-            return i + count_low_zeros32(stop);
-    }
-    if (i == n)
-        return n;
-    if (n >= 16) {
-        // The last block, copied over the end of what was copied before, as the same bytes.
-        const block b = load_block(p + n - 16);
-        store_block(to + n - 16, b);
-        if (unsigned stop = (~letter_bits(b) & 0xFFFFu) >> (16 - (n - i)); stop != 0)
-            return i + count_low_zeros32(stop);
-        return n;
-    }
-    for (; i < n && is_letter(p[i]); ++i)
-        to[i] = p[i];
-    return i;
-}
-
-uint64_t letter_mask(const unsigned char* p)
-{
-    const uint64_t low = letter_bits(load_block(p)) | letter_bits(load_block(p + 16)) << 16;
-    const uint64_t high = letter_bits(load_block(p + 32)) | letter_bits(load_block(p + 48)) << 16;
-    return low | high << 32;
-}
-
-size_t copy_word_run(const unsigned char* p, unsigned char* out)
-{
-    const block low = load_block(p);
-    const block high = load_block(p + 16);
-    store_block(out, low);
-    store_block(out + 16, high);
-    return count_low_zeros32(~(letter_bits(low) | letter_bits(high) << 16));
+    const unsigned letters = letter_bits(load_block(p)) | letter_bits(load_block(p + 16)) << 16;
+    return count_low_zeros32(~letters);
 }

@@ -1,79 +1,40 @@
-// Buffered streams over the OS layer, with the CR LF rule on every output stream.
+// The three streams over the OS layer: fixed output buffers, a console written at once, the CR LF rule.
 #include "stream.h"
 
-#include "heap.h"
 #include "os.h"
 
 #include <string.h>
 
 namespace {
 
-// Output buffers hold 1,024 bytes; input is read in larger pieces, since the
-// scan over a large input costs little more than the reads themselves.
+// Output is written out 1,024 bytes at a time.
 constexpr size_t OUTPUT_BUFFER_SIZE = 1024;
-constexpr size_t INPUT_BUFFER_SIZE = 65536;
 
-// The first reads of an input fill only the start of its buffer: every page of
-// the buffer that a read touches costs the process a page fault, which is
-// dearer than a few more reads while the input is short. Such a read ends
-// where the second page of 4 KiB after the buffer's start ends, so that it
-// touches two pages, not three. Once this much has been read the input is a
-// long one, and each read fills the whole buffer.
-constexpr size_t PAGE = 4096;
-constexpr size_t SHORT_READ = 2 * PAGE;
-constexpr size_t SHORT_READS_UNTIL = 262144;
+unsigned char out_buffer[OUTPUT_BUFFER_SIZE];
+unsigned char err_buffer[OUTPUT_BUFFER_SIZE];
 
-// Slots 0 to 2 are the standard streams; the rest are free for named files.
-constexpr int MAX_STREAMS = 20;
-
-stream streams[MAX_STREAMS] = {
-    {true, OS_STDIN, true, false, false, false, nullptr, 0, 0, 0, 0, {0}},
-    {true, OS_STDOUT, false, false, false, false, nullptr, 0, 0, 0, 0, {0}},
-    {true, OS_STDERR, false, false, false, false, nullptr, 0, 0, 0, 0, {0}},
+stream streams[3] = {
+    {OS_STDIN, true, false, false, nullptr, 0, 0},
+    {OS_STDOUT, true, false, false, nullptr, 0, 0},
+    {OS_STDERR, true, false, false, nullptr, 0, 0},
 };
 
-void init_slot(stream* s, int handle, bool reading)
-{
-    *s = stream{true, handle, reading, false, false, false, nullptr, 0, 0, 0, 0, {0}};
-}
-
-// A console gets no buffer, so that what is written reaches it at once; any
-// other stream asks the heap and falls back to the one-byte buffer.
+// An output stream's buffer is chosen at its first bytes: none for a console,
+// so that what is written reaches it at once.
 void choose_buffer(stream* s)
 {
     s->ready = true;
-    // Standard input may be a pipe; a named file that is one was widened as it was opened.
-    if (s == &streams[0])
-        os_widen_pipe(s->handle);
-    size_t want = s->reading ? INPUT_BUFFER_SIZE : OUTPUT_BUFFER_SIZE;
-    void* block = os_is_console(s->handle) ? nullptr : heap_alloc(want);
-    if (block != nullptr) {
-        s->buffer = static_cast<unsigned char*>(block);
-        s->size = want;
-    } else {
-        s->buffer = s->one_byte;
-        s->size = 1;
+    if (!os_is_console(s->handle)) {
+        s->buffer = s == &streams[1] ? out_buffer : err_buffer;
+        s->size = OUTPUT_BUFFER_SIZE;
     }
-}
-
-long counted_read(stream* s)
-{
-    size_t want = s->size;
-    if (s->taken < SHORT_READS_UNTIL && want > SHORT_READ)
-        want = SHORT_READ - reinterpret_cast<uintptr_t>(s->buffer) % PAGE;
-    long n = os_read(s->handle, s->buffer, want);
-    if (n > 0 && s->taken < SHORT_READS_UNTIL)
-        s->taken += static_cast<size_t>(n);
-    return n;
 }
 
 // Writes every byte, as many writes as it takes; the first failure puts the
 // stream in its error state, and all later output to it is dropped.
 void write_out(stream* s, const unsigned char* bytes, size_t count)
 {
-    if (count == 0 || s->failed)
-        return;
-    while (count > 0) {
+    while (count > 0 && !s->failed) {
         long n = os_write(s->handle, bytes, count);
         if (n < 0) {
             s->failed = true;
@@ -84,32 +45,32 @@ void write_out(stream* s, const unsigned char* bytes, size_t count)
     }
 }
 
-// Where one call of output puts its bytes: the stream's buffer, or for an
-// unbuffered stream a block on the stack that the call writes before it
-// returns, so that a console sees whole strings, never a part of one.
+// Where one call of output puts its bytes: the stream's buffer or, on a
+// console, a block on the stack that is written before the call returns, so
+// that a console is given whole strings, never a part of one.
 struct sink {
+    stream* s;
     unsigned char* buf;
     size_t cap;
     size_t pos;
 };
 
-// The sink of one call to an open stream that has not failed, its buffer
-// chosen first: the buffer, or local when the stream is unbuffered.
+// The sink of one call to a stream that is open and has not failed.
 sink open_sink(stream* s, unsigned char* local, size_t size)
 {
     if (!s->ready)
         choose_buffer(s);
-    return s->size == 1 ? sink{local, size, 0} : sink{s->buffer, s->size, s->pos};
+    return s->buffer != nullptr ? sink{s, s->buffer, s->size, s->pos} : sink{s, local, size, 0};
 }
 
 // Copies count bytes into the sink, writing it out each time it is full and
-// more is to come; a sink left full is written by the next byte or the flush.
-void append(stream* s, sink& out, const char* bytes, size_t count)
+// more is to come; a sink left full is written by the next bytes or the flush.
+void append(sink& out, const char* bytes, size_t count)
 {
     while (count > out.cap - out.pos) {
         const size_t part = out.cap - out.pos;
         memcpy(out.buf + out.pos, bytes, part);
-        write_out(s, out.buf, out.cap);
+        write_out(out.s, out.buf, out.cap);
         out.pos = 0;
         bytes += part;
         count -= part;
@@ -118,67 +79,60 @@ void append(stream* s, sink& out, const char* bytes, size_t count)
     out.pos += count;
 }
 
-// Ends one call: what the stack holds is written now, and a buffer keeps its place.
-void close_sink(stream* s, const sink& out)
+// Ends one call: the stack's bytes are written now, and a buffer keeps its place.
+void close_sink(const sink& out)
 {
-    if (out.buf == s->buffer)
-        s->pos = out.pos;
+    if (out.buf == out.s->buffer)
+        out.s->pos = out.pos;
     else
-        write_out(s, out.buf, out.pos);
+        write_out(out.s, out.buf, out.pos);
 }
 
-// The system gives out the lowest handle free, so a file opened on a standard
-// stream's handle means that the stream had none: the process started with it
-// closed, or the stream has been closed since. The handle is the file's now,
-// and closed with it; the standard stream must not close it a second time,
-// nor read or write through it, and fails as it would on a closed handle.
-void disown_standard_handle(int handle)
+bool writable(const stream* s)
 {
-    for (stream* s = streams; s < streams + 3; ++s) {
+    return s->open && !s->failed;
+}
+
+} // namespace
+
+stream* const input_stream = &streams[0];
+stream* const std_out = &streams[1];
+stream* const std_err = &streams[2];
+
+// The system gives out the lowest handle free, so a file opened on a standard
+// output's handle means that the process started with it closed. The handle
+// is the file's now: the output must not write to it nor close it, and fails
+// as it would on a closed handle.
+bool open_input(const char* name)
+{
+    int handle = os_open_read(name);
+    if (handle < 0)
+        return false;
+    for (stream* s = std_out; s <= std_err; ++s) {
         if (s->handle == handle) {
             s->open = false;
             s->failed = true;
         }
     }
-}
-
-} // namespace
-
-stream* const std_in = &streams[0];
-stream* const std_out = &streams[1];
-stream* const std_err = &streams[2];
-
-stream* open_read(const char* name)
-{
-    for (stream* s = streams + 3; s < streams + MAX_STREAMS; ++s) {
-        if (s->open)
-            continue;
-        int handle = os_open_read(name);
-        if (handle < 0)
-            return nullptr;
-        disown_standard_handle(handle);
-        init_slot(s, handle, true);
-        return s;
-    }
-    return nullptr;
-}
-
-bool fill_buffer(stream* s)
-{
-    if (s->at_end || s->failed || !s->open)
-        return false;
-    if (!s->ready)
-        choose_buffer(s);
-    long n = counted_read(s);
-    s->pos = 0;
-    if (n <= 0) {
-        s->at_end = true;
-        s->failed = n < 0;
-        s->end = 0;
-        return false;
-    }
-    s->end = static_cast<size_t>(n);
+    // A file is never widened as a pipe; one that is a named pipe was widened as it was opened.
+    *input_stream = stream{handle, true, false, true, nullptr, 0, 0};
     return true;
+}
+
+size_t read_input(unsigned char* bytes, size_t size)
+{
+    stream* s = input_stream;
+    if (!writable(s))
+        return 0;
+    // Standard input may be a pipe, which holds more once widened.
+    if (!s->ready) {
+        s->ready = true;
+        os_widen_pipe(s->handle);
+    }
+    long n = os_read(s->handle, bytes, size);
+    if (n < 0)
+        s->failed = true;
+    return n > 0 ? static_cast<size_t>(n) : 0;
 }
 
 bool stream_failed(const stream* s)
@@ -188,7 +142,7 @@ bool stream_failed(const stream* s)
 
 void put_string(stream* s, const char* text)
 {
-    if (s->failed || !s->open)
+    if (!writable(s))
         return;
     unsigned char local[256];
     sink out = open_sink(s, local, sizeof local);
@@ -196,40 +150,13 @@ void put_string(stream* s, const char* text)
     size_t left = strlen(text);
     for (const char* lf; (lf = static_cast<const char*>(memchr(text, '\n', left))) != nullptr;) {
         const size_t run = static_cast<size_t>(lf - text);
-        append(s, out, text, run);
-        append(s, out, "\r\n", 2);
+        append(out, text, run);
+        append(out, "\r\n", 2);
         text = lf + 1;
         left -= run + 1;
     }
-    append(s, out, text, left);
-    close_sink(s, out);
-}
-
-void put_bytes(stream* s, const unsigned char* bytes, size_t count)
-{
-    if (s->failed || !s->open)
-        return;
-    unsigned char local[256];
-    sink out = open_sink(s, local, sizeof local);
-    append(s, out, reinterpret_cast<const char*>(bytes), count);
-    close_sink(s, out);
-}
-
-unsigned char* output_room(stream* s, size_t* room)
-{
-    // A stream whose buffer is not chosen yet has a size of 0, and its first
-    // bytes go through put_string or put_bytes, which choose it; an unbuffered
-    // one has a size of 1, and its bytes must be written by the call that
-    // hands them over.
-    if (!s->open || s->failed || s->size <= 1)
-        return nullptr;
-    *room = s->size - s->pos;
-    return s->buffer + s->pos;
-}
-
-void output_taken(stream* s, size_t count)
-{
-    s->pos += count;
+    append(out, text, left);
+    close_sink(out);
 }
 
 void put_formatted(stream* s, const char* format, uint16_t value)
@@ -257,9 +184,34 @@ void put_formatted(stream* s, const char* format, uint16_t value)
     put_string(s, text);
 }
 
+void put_bytes(stream* s, const unsigned char* bytes, size_t count)
+{
+    if (!writable(s))
+        return;
+    unsigned char local[256];
+    sink out = open_sink(s, local, sizeof local);
+    append(out, reinterpret_cast<const char*>(bytes), count);
+    close_sink(out);
+}
+
+unsigned char* output_room(stream* s, size_t* room)
+{
+    // Before its first bytes a stream's buffering is not chosen yet, and on a
+    // console the bytes must be written by the call that hands them over.
+    if (!writable(s) || s->buffer == nullptr)
+        return nullptr;
+    *room = s->size - s->pos;
+    return s->buffer + s->pos;
+}
+
+void output_taken(stream* s, size_t count)
+{
+    s->pos += count;
+}
+
 bool flush_stream(stream* s)
 {
-    if (!s->reading && s->ready && s->size > 1) {
+    if (s->buffer != nullptr && s->pos > 0) {
         write_out(s, s->buffer, s->pos);
         s->pos = 0;
     }

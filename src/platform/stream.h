@@ -1,77 +1,62 @@
-// Byte streams: untranslated input taken from the buffer, text output with CR LF line ends.
+// The program's three streams: its input, read untranslated, and standard output and error, with CR LF line
+// ends.
 #ifndef QUILLORN_PLATFORM_STREAM_H
 #define QUILLORN_PLATFORM_STREAM_H
 
 #include <stddef.h>
 #include <stdint.h>
 
-/// One open stream. Its buffer comes from the heap on first use; when the heap
-/// has none, or the stream is a console, it works through a one-byte buffer.
+/// One of the three streams. An output stream collects its bytes in a fixed buffer, but on a console,
+/// where each call's bytes are written at once.
 struct stream {
-    bool open;             // the slot holds an open stream
     int handle;            // the OS handle
-    bool reading;          // an input stream
-    bool ready;            // the buffer has been chosen
-    bool at_end;           // end of input seen: every later read reports it again
+    bool open;             // not closed, and the handle is the stream's own
     bool failed;           // a read or write failed; output to it is dropped from then on
-    unsigned char* buffer; // heap block, or one_byte when unbuffered
-    size_t size;           // capacity of buffer
-    size_t pos;            // next byte to hand out (input) or to fill (output)
-    size_t end;            // input: bytes held in buffer
-    size_t taken;          // input: bytes read so far, up to the point where reads grow to the whole buffer
-    unsigned char one_byte[1];
+    bool ready;            // first used: an input pipe widened, an output's buffering chosen
+    unsigned char* buffer; // an output's buffer, null while unbuffered
+    size_t size;           // bytes the buffer holds
+    size_t pos;            // the buffer's bytes not yet written out
 };
 
-/// The standard streams.
-extern stream* const std_in;
+/// The input: standard input, unless open_input has opened a file in its place.
+extern stream* const input_stream;
+/// Standard output, which carries the word list alone.
 extern stream* const std_out;
+/// Standard error: the progress line and the messages.
 extern stream* const std_err;
 
-/// Opens a named file for reading, untranslated; null when it can't be opened.
-stream* open_read(const char* name);
+/// Makes the input the named file, opened untranslated; false when it can't be opened.
+bool open_input(const char* name);
 
-/// Refills an input stream's spent buffer: false at end of input or after a failed read.
-bool fill_buffer(stream* s);
+/// Reads up to size bytes of the input into bytes: how many, 0 at its end or after a failed read.
+size_t read_input(unsigned char* bytes, size_t size);
 
-/// The bytes read into the buffer and not handed out yet; count gets how many (0 before the first read).
-inline const unsigned char* pending_bytes(const stream* s, size_t* count)
-{
-    *count = s->end - s->pos;
-    return s->buffer + s->pos;
-}
-
-/// Hands out count of the pending bytes: the next pending byte is the one after them.
-inline void skip_bytes(stream* s, size_t count)
-{
-    s->pos += count;
-}
-
-/// True once a read or a write on the stream has failed.
+/// True once a read or a write of the stream has failed.
 bool stream_failed(const stream* s);
 
 /// Writes a string; each line feed in it reaches the stream as CR LF.
 void put_string(stream* s, const char* text);
 
+/// Writes format with its one "%u" replaced by value in plain decimal.
+void put_formatted(stream* s, const char* format, uint16_t value);
+
 /// Writes count bytes as they are, with no CR LF rule.
 void put_bytes(stream* s, const unsigned char* bytes, size_t count);
 
 /// Where the next bytes of an output stream go in its buffer, room getting how many fit there; null
-/// before its first bytes, when it is unbuffered (a console, or the heap had no buffer), or has failed.
+/// before its first bytes, on a console, or once it has failed.
 unsigned char* output_room(stream* s, size_t* room);
 
 /// Counts the first count bytes at output_room's place (count at most its room) as written.
 void output_taken(stream* s, size_t count);
 
-/// Writes format with its one "%u" replaced by value in plain decimal.
-void put_formatted(stream* s, const char* format, uint16_t value);
-
-/// Writes out what an output stream holds; false when any write to it has failed.
+/// Writes out what an output stream holds; false when any read or write of it has failed.
 bool flush_stream(stream* s);
 
-/// Flushes an output stream and closes the stream, standard ones included.
+/// Flushes a stream and closes it, a standard one too.
 void close_stream(stream* s);
 
-/// Flushes and closes every open stream; the process exit calls it.
+/// Flushes and closes all three streams; the process exit calls it.
 void close_all_streams();
 
 #endif

@@ -1,32 +1,37 @@
-// The word list engine: reads words into the table, sorts it, writes it without duplicates.
+// The word list engine: reads the words into the table, sorts it, writes it.
 #ifndef QUILLORN_WORDLIST_H
 #define QUILLORN_WORDLIST_H
 
+#include <stddef.h>
 #include <stdint.h>
 
-struct stream;
-
-/// Slots in the word table. Storing the 5,000th word ends the run, so at most 4,999 are sorted.
+/// Words a run may read. Reading the 5,000th word ends the run, so at most 4,999 are sorted.
 constexpr uint16_t MAX_WORDS = 5000;
 
-/// The word table's slots: pointers to the words, in input order until sorted.
-using word_table = char* [MAX_WORDS];
+/// Slots of the table's index of its words: a power of two, over three times as many as there can be words.
+constexpr size_t INDEX_SLOTS = 16384;
 
-/// One bit for each slot of the sorted table, bit k % 64 of word k / 64, set where a group of words
-/// equal ignoring case ends.
-using group_ends = uint64_t[(MAX_WORDS + 63) / 64];
+/// The words read, each group of words equal ignoring case once, in the form read last: table.cpp owns
+/// the memory they are stored in.
+struct word_table {
+    uint16_t distinct;           // the words stored
+    char* words[MAX_WORDS];      // each stored word: in the order first read, until sorted
+    uint16_t index[INDEX_SLOTS]; // the slot of a word's hash holds its number + 1; 0 is free
+    uint64_t seed;               // the hash's multiplier
+    unsigned reseeds;            // how often the index was built again under a new seed
+    unsigned char* next;         // where the next new word goes in the current block
+    unsigned char* end;          // the end of the current block's room for words
+};
 
-/// Fills slots from 0 on with the words of the input until its end, and returns their count.
-/// Ends the process (status 1) when the heap runs out, at the 5,000th word, or on a failed read.
-uint16_t read_words(stream* input, char** slots);
+/// Reads the input to its end into table, which it first empties, and returns the count of every word read,
+/// repeats included. Ends the process (status 1) when memory runs out, at the 5,000th word, or on a failed
+/// read.
+uint16_t read_words(word_table& table);
 
-/// Puts slots 0 to count-1 (count at most MAX_WORDS), words of letters on the heap as read_words stores
-/// them, in ascending order ignoring the case of A to Z, the word read last of each group last, and sets in
-/// ends the bits of the slots where a group ends (the others, up to the next multiple of 64, cleared).
-void sort_words(char** slots, uint16_t count, uint64_t* ends);
+/// Puts the table's words in ascending order, ignoring the case of A to Z.
+void sort_words(word_table& table);
 
-/// Writes the slots that ends marks, as sort_words left both, to standard output, one line each:
-/// one line per group of words equal ignoring case.
-void write_words(char* const* slots, uint16_t count, const uint64_t* ends);
+/// Writes the table's words to standard output, one line each, in the table's order.
+void write_words(const word_table& table);
 
 #endif

@@ -2,7 +2,9 @@
 #include "faults.h"
 
 #include <limits.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 int quillorn_main(int argc, char** argv);
 
@@ -17,17 +19,27 @@ bool number(const char* variable, unsigned long* value)
     return true;
 }
 
+// Tells standard error how many memory blocks the run asked for, as the run ends, for a test that
+// sweeps a refusal over each of them.
+void report_memory_requests(int)
+{
+    char text[48];
+    const int n = snprintf(text, sizeof text, "[%lu memory requests]", memory_requests());
+    if (n > 0)
+        static_cast<void>(write(2, text, static_cast<size_t>(n)));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     unsigned long n;
-    if (number("QUILLORN_FAIL_HEAP_FROM", &n))
-        fail_heap(n, ULONG_MAX);
-    if (number("QUILLORN_FAIL_HEAP_ONLY", &n))
-        fail_heap(n, n);
-    if (number("QUILLORN_HEAP_LIMIT", &n))
-        limit_heap(n);
+    if (number("QUILLORN_FAIL_MEMORY_FROM", &n))
+        fail_memory(n, ULONG_MAX);
+    if (number("QUILLORN_FAIL_MEMORY_ONLY", &n))
+        fail_memory(n, n);
+    if (getenv("QUILLORN_COUNT_MEMORY") != nullptr)
+        catch_exit(report_memory_requests);
     if (number("QUILLORN_FAIL_READ_AFTER", &n))
         fail_read_after(n);
     if (number("QUILLORN_READ_AT_MOST", &n))

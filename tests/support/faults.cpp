@@ -1,23 +1,22 @@
-// The fault seams: the linker sends the library's calls of heap_alloc, heap_room, os_read,
-// os_write and os_exit here (--wrap), and each goes on to the real one unless a fault says otherwise.
+// The fault seams: the linker sends the library's calls of memory_block, os_read, os_write and
+// os_exit here (--wrap), and each goes on to the real one unless a fault says otherwise.
 #include "faults.h"
 
-#include "platform/heap.h"
+#include "platform/memory.h"
 #include "platform/os.h"
 #include "platform/stream.h"
 
 #include <limits.h>
+#include <stdlib.h>
 
 // The real functions, and the wrappers that the linker puts in their place.
 extern "C" {
-void* __real_heap_alloc(size_t size);
-unsigned char* __real_heap_room();
+void* __real_memory_block(size_t size);
 long __real_os_read(int handle, void* buffer, size_t size);
 long __real_os_write(int handle, const void* buffer, size_t size);
 [[noreturn]] void __real_os_exit(int status);
 
-void* __wrap_heap_alloc(size_t size);
-unsigned char* __wrap_heap_room();
+void* __wrap_memory_block(size_t size);
 long __wrap_os_read(int handle, void* buffer, size_t size);
 long __wrap_os_write(int handle, const void* buffer, size_t size);
 [[noreturn]] void __wrap_os_exit(int status);
@@ -25,11 +24,13 @@ long __wrap_os_write(int handle, const void* buffer, size_t size);
 
 namespace {
 
-unsigned long heap_requests = 0;
+unsigned long block_requests = 0;
 unsigned long refuse_first = 0;
 unsigned long refuse_last = 0;
-size_t byte_limit = 0;
-size_t bytes_granted = 0;
+// Every block granted, so that a harness can give them back between runs; a
+// run's words need a few dozen (the harness links no C++ library to grow this).
+void* granted[1024];
+size_t granted_count = 0;
 
 // One flag arms both seams of the reads.
 bool read_fault_armed = false;
@@ -47,19 +48,6 @@ size_t rest_size = 0;
 
 exit_catcher caught_by = nullptr;
 
-bool heap_armed()
-{
-    return refuse_first != 0 || byte_limit != 0;
-}
-
-bool heap_refused(size_t size)
-{
-    ++heap_requests;
-    if (refuse_first != 0 && heap_requests >= refuse_first && heap_requests <= refuse_last)
-        return true;
-    return byte_limit != 0 && size > byte_limit - bytes_granted;
-}
-
 bool output_refused(int handle, const void* bytes, size_t size)
 {
     const bool rest = bytes == rest_at && size == rest_size;
@@ -67,34 +55,28 @@ bool output_refused(int handle, const void* bytes, size_t size)
         && output_writes <= output_fault_last;
 }
 
-// A standard stream as the process starts with it: open, its buffer not chosen yet.
-void restart_stream(stream* s, int handle, bool reading)
+// A stream as the process starts with it: open, its buffering not chosen yet.
+void restart_stream(stream* s, int handle)
 {
     *s = stream{};
     s->open = true;
     s->handle = handle;
-    s->reading = reading;
 }
 
 } // namespace
 
-void* __wrap_heap_alloc(size_t size)
+void* __wrap_memory_block(size_t size)
 {
-    if (!heap_armed())
-        return __real_heap_alloc(size);
-    if (heap_refused(size))
+    ++block_requests;
+    if (refuse_first != 0 && block_requests >= refuse_first && block_requests <= refuse_last)
         return nullptr;
-    void* block = __real_heap_alloc(size);
-    if (block != nullptr)
-        bytes_granted += size;
+    void* block = __real_memory_block(size);
+    if (block != nullptr) {
+        if (granted_count == sizeof granted / sizeof granted[0])
+            abort();
+        granted[granted_count++] = block;
+    }
     return block;
-}
-
-unsigned char* __wrap_heap_room()
-{
-    // Room filled in place would be a request that no fault sees: while one is
-    // armed every block comes from heap_alloc.
-    return heap_armed() ? nullptr : __real_heap_room();
 }
 
 long __wrap_os_read(int handle, void* buffer, size_t size)
@@ -131,17 +113,22 @@ void __wrap_os_exit(int status)
     __real_os_exit(status);
 }
 
-void fail_heap(unsigned long first, unsigned long last)
+void fail_memory(unsigned long first, unsigned long last)
 {
     refuse_first = first;
     refuse_last = last;
-    heap_requests = 0;
+    block_requests = 0;
 }
 
-void limit_heap(unsigned long limit)
+unsigned long memory_requests()
 {
-    byte_limit = limit;
-    bytes_granted = 0;
+    return block_requests;
+}
+
+void release_memory()
+{
+    while (granted_count > 0)
+        free(granted[--granted_count]);
 }
 
 void fail_read_after(unsigned long bytes)
@@ -181,8 +168,7 @@ void catch_exit(exit_catcher catcher)
 
 void disarm_faults()
 {
-    fail_heap(0, 0);
-    limit_heap(0);
+    fail_memory(0, 0);
     read_fault_armed = false;
     read_bytes_left = ULONG_MAX;
     read_most = 0;
@@ -194,7 +180,7 @@ void disarm_faults()
 
 void restart_streams()
 {
-    restart_stream(std_in, OS_STDIN, true);
-    restart_stream(std_out, OS_STDOUT, false);
-    restart_stream(std_err, OS_STDERR, false);
+    restart_stream(input_stream, OS_STDIN);
+    restart_stream(std_out, OS_STDOUT);
+    restart_stream(std_err, OS_STDERR);
 }

@@ -1,17 +1,21 @@
-// Test seams that make the heap, a read or an output write fail or fall short on purpose,
+// Test seams that make memory, a read or an output write fail or fall short on purpose,
 // and that let a harness run the program again and again in one process. A harness links
-// faults.cpp, and the linker sends the library's calls of the heap and of the OS layer
+// faults.cpp, and the linker sends the library's calls of memory and of the OS layer
 // through it (cmake/fault_seams.cmake), so that the program itself carries no seam.
 #ifndef QUILLORN_TESTS_SUPPORT_FAULTS_H
 #define QUILLORN_TESTS_SUPPORT_FAULTS_H
 
 #include <stddef.h>
 
-/// Refuses heap requests first to last, counting from 1 (0 and 0 refuse none).
-void fail_heap(unsigned long first, unsigned long last);
+/// Refuses the requests for memory blocks first to last, counting from 1 (0 and 0 refuse none), and
+/// starts the count of requests anew.
+void fail_memory(unsigned long first, unsigned long last);
 
-/// Refuses every heap request that would take the bytes granted in all past limit (0: no limit).
-void limit_heap(unsigned long limit);
+/// The requests for memory blocks since fail_memory last started the count, refused ones included.
+unsigned long memory_requests();
+
+/// Gives back every block granted so far, for a harness that runs the program again in one process.
+void release_memory();
 
 /// Lets reads deliver this many bytes in all; the read after them fails.
 void fail_read_after(unsigned long bytes);
@@ -34,7 +38,7 @@ using exit_catcher = void (*)(int status);
 /// Sends every later end of the process, its streams closed, to catcher instead (null: end it).
 void catch_exit(exit_catcher catcher);
 
-/// Disarms every fault of the heap, of reads and of writes.
+/// Disarms every fault of memory, of reads and of writes.
 void disarm_faults();
 
 /// Puts the standard streams back as they were at the start, open and none buffered yet; every other

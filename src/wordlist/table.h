@@ -1,0 +1,74 @@
+// The word table's stored words: where they lie, and the reads of a word that run on past its end.
+#ifndef QUILLORN_WORDLIST_TABLE_H
+#define QUILLORN_WORDLIST_TABLE_H
+
+#include "wordlist.h"
+
+#include "../platform/bits.h"
+
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+// A stored word is at most 31 letters and a NUL, packed after the word stored
+// before it in a block of the table's own. The table sees to it that the
+// STORED_READ bytes from a word's start lie in its block and have a value,
+// so that the functions below read a word 8, 16 or 32 bytes at a time,
+// past its NUL, where what they read means nothing.
+
+/// Bytes from a stored word's start that may be read: its NUL, at most 31 on, and an 8-byte read from there.
+constexpr size_t STORED_READ = 40;
+
+/// Bytes from a word's start in the reader's buffer that add_word may read (the letters and what follows).
+constexpr size_t WORD_READ = 32;
+
+/// Empties the table, for a new run.
+void start_table(word_table& table);
+
+/// Counts the word of n letters (1 to 31) at letters into the table: a new one is stored, a repeat takes the
+/// place of the form stored. WORD_READ bytes at letters must be readable. False when memory has run out.
+bool add_word(word_table& table, const unsigned char* letters, size_t n);
+
+/// Copies the 32 bytes at a stored word to out, and returns the word's length.
+size_t copy_stored(const char* word, unsigned char* out);
+
+// The reads below serve the sort, which keys the words on their letters
+// folded to five bits: A and a are 1, Z and z 26, and the NUL 0.
+
+static_assert(('A' & 31u) == 1 && ('a' & 31u) == 1 && ('Z' & 31u) == 26 && ('z' & 31u) == 26);
+
+constexpr uint64_t BYTES_1F = 0x1F1F1F1F1F1F1F1F;
+constexpr uint64_t BYTES_7F = 0x7F7F7F7F7F7F7F7F;
+constexpr uint64_t BYTES_80 = 0x8080808080808080;
+
+/// The eight bytes at p, the first in the lowest byte whatever the machine's byte order.
+inline uint64_t bytes_at(const void* p)
+{
+    uint64_t v;
+    memcpy(&v, p, sizeof v);
+    return LOW_BYTE_FIRST ? v : __builtin_bswap64(v);
+}
+
+/// The eight bytes at p in a stored word, the first in the lowest byte, each cut to its low five bits.
+inline uint64_t folded(const char* p)
+{
+    return bytes_at(p) & BYTES_1F;
+}
+
+/// Ones in the bits of folded bytes v below the top bit of its first 0 byte, the word's end: in all the bytes
+/// before it, and in the five bits it would hold; in all 64 when it has none.
+inline uint64_t through_end(uint64_t v)
+{
+    // Adding 0x7F to a byte of at most 31 sets its top bit unless it is 0, and carries into no other byte.
+    const uint64_t zeros = ~(v + BYTES_7F) & BYTES_80;
+    return (zeros & (0 - zeros)) - 1;
+}
+
+/// The first two letters of a stored word, five bits each, the first higher; the second 0 when the word has
+/// one.
+inline unsigned first_two(const char* p)
+{
+    return (static_cast<unsigned char>(p[0]) & 31u) << 5 | (static_cast<unsigned char>(p[1]) & 31u);
+}
+
+#endif
