@@ -45,3 +45,10 @@ size_t letter_run(const unsigned char* p)
     const unsigned letters = letter_bits(load_block(p)) | letter_bits(load_block(p + 16)) << 16;
     return count_low_zeros32(~letters);
 }
+
+uint64_t letter_mask(const unsigned char* p)
+{
+    const uint64_t low = letter_bits(load_block(p)) | letter_bits(load_block(p + 16)) << 16;
+    const uint64_t high = letter_bits(load_block(p + 32)) | letter_bits(load_block(p + 48)) << 16;
+    return low | high << 32;
+}

@@ -3,12 +3,16 @@
 #define QUILLORN_PLATFORM_SCAN_H
 
 #include <stddef.h>
+#include <stdint.h>
 
 // The letters are the 52 ASCII letters; every other byte value, 0x80 to 0xFF
 // included, is a separator.
 
 /// How many of the n bytes at p come before the first letter (n when none is a letter).
 size_t count_separators(const unsigned char* p, size_t n);
+
+/// One bit for each of the 64 bytes at p that is a letter, the first byte in bit 0.
+uint64_t letter_mask(const unsigned char* p);
 
 /// Bytes that letter_run reads.
 constexpr size_t LETTER_RUN_READ = 32;

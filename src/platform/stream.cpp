@@ -7,11 +7,11 @@
 
 namespace {
 
-// Output is written out 1,024 bytes at a time.
-constexpr size_t OUTPUT_BUFFER_SIZE = 1024;
+// Output is written out 8 KiB at a time: a long list in few writes.
+constexpr size_t OUTPUT_BUFFER_SIZE = 8192;
 
-unsigned char out_buffer[OUTPUT_BUFFER_SIZE];
-unsigned char err_buffer[OUTPUT_BUFFER_SIZE];
+// Standard output's buffer and standard error's, side by side in one page.
+alignas(2 * OUTPUT_BUFFER_SIZE) unsigned char output_buffers[2][OUTPUT_BUFFER_SIZE];
 
 stream streams[3] = {
     {OS_STDIN, true, false, false, nullptr, 0, 0},
@@ -25,7 +25,7 @@ void choose_buffer(stream* s)
 {
     s->ready = true;
     if (!os_is_console(s->handle)) {
-        s->buffer = s == &streams[1] ? out_buffer : err_buffer;
+        s->buffer = output_buffers[s - &streams[1]];
         s->size = OUTPUT_BUFFER_SIZE;
     }
 }

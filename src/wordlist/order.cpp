@@ -35,8 +35,22 @@ uint64_t key_of(const char* p)
     return (v & LETTERS) | ((v & 0xFF00) != 0 ? GOES_ON : 0);
 }
 
-// The first distribution puts the words in 1,024 buckets by their first two
-// letters (first_two), which for a word of letters are its key's first two bytes.
+// The key of a word whose head, as the table keeps it, is head: its first
+// eight letters in lower case, 0 past its end, which cut to five bits are
+// the letters that key_of reads.
+uint64_t head_key(uint64_t head)
+{
+    const uint64_t v = __builtin_bswap64(head & BYTES_1F);
+    return (v & LETTERS) | ((v & 0xFF00) != 0 ? GOES_ON : 0);
+}
+
+// The first two letters of the word of head, five bits each, the first higher: its key's first two bytes.
+unsigned head_two(uint64_t head)
+{
+    return static_cast<unsigned>((head & 31u) << 5 | (head >> 8 & 31u));
+}
+
+// The first distribution puts the words in 1,024 buckets by their first two letters (head_two).
 constexpr unsigned FIRST_BUCKETS = 1024;
 
 // A bucket of at most this many keys is kept in order as each key is put in,
@@ -135,13 +149,14 @@ void sort_ties(uint64_t* keys, unsigned n, unsigned offset, char* const* words);
 // Sorts on the letters after offset each run of the n sorted keys whose letters agree.
 void sort_runs(uint64_t* keys, unsigned n, unsigned offset, char* const* words)
 {
-    for (unsigned i = 0; i + 1 < n; ++i) {
+    for (unsigned i = 1; i < n; ++i) {
+        if ((keys[i - 1] ^ keys[i]) >> SLOT_BITS != 0)
+            continue;
         unsigned j = i + 1;
         while (j < n && (keys[i] ^ keys[j]) >> SLOT_BITS == 0)
             ++j;
-        if (j - i > 1)
-            sort_ties(keys + i, j - i, offset + KEY_LETTERS, words);
-        i = j - 1;
+        sort_ties(keys + i - 1, j - i + 1, offset + KEY_LETTERS, words);
+        i = j;
     }
 }
 
@@ -161,16 +176,17 @@ void sort_words(word_table& table)
 {
     const unsigned count = table.distinct;
     char** const words = table.words;
-    // The words lie in memory in the order of the table. One pass along them
-    // counts their first two letters, and a second puts each word's key in
-    // its bucket of those.
+    const uint64_t* const heads = table.heads;
+    // The first keys are made from the words' heads, which the table keeps
+    // beside them: one pass counts their first two letters, and a second puts
+    // each word's key in its bucket of those.
     uint16_t next[FIRST_BUCKETS] = {};
     uint16_t floor[FIRST_BUCKETS];
     for (unsigned i = 0; i < count; ++i)
-        ++next[first_two(words[i])];
+        ++next[head_two(heads[i])];
     place_buckets(next, floor, FIRST_BUCKETS);
     for (unsigned i = 0; i < count; ++i)
-        put_key(word_keys, next, floor, first_two(words[i]), key_of(words[i]) | i);
+        put_key(word_keys, next, floor, head_two(heads[i]), head_key(heads[i]) | i);
     sort_long_buckets(word_keys, next, floor, FIRST_BUCKETS, spare);
     sort_runs(word_keys, count, 0, words);
 

@@ -16,20 +16,24 @@ namespace {
 constexpr size_t LONGEST_WORD = 31;
 static_assert(LONGEST_WORD + 1 == WORD_READ && WORD_READ == LETTER_RUN_READ);
 
+// The input is scanned a stretch of 64 bytes at a time, and a word's letters
+// are measured, hashed and copied WORD_READ bytes at a time from where it
+// starts, so that as many bytes past the input lie in the buffer; what they
+// hold is left from earlier reads, or 0, and means nothing.
+constexpr size_t STRETCH = 64;
+constexpr size_t READ_PAST = STRETCH + WORD_READ;
+
 // The input is read into a buffer of 64 KiB, but its first reads fill only
-// the start of it: every page a read touches costs the process a page fault,
-// which is dearer than a few more reads while the input is short. Such a
-// read ends where the buffer's second page ends. Once this much has been
-// read the input is a long one, and each read fills the whole buffer.
+// the start of it: every page touched costs the process a page fault, which
+// is dearer than a few more reads while the input is short. Such a read ends
+// where the scans of it stay within the buffer's second page. Once this much
+// has been read the input is a long one, and each read fills the whole buffer.
 constexpr size_t INPUT_SIZE = 65536;
 constexpr size_t PAGE = 4096;
-constexpr size_t SHORT_READ = 2 * PAGE;
+constexpr size_t SHORT_READ = 2 * PAGE - READ_PAST;
 constexpr size_t SHORT_READS_UNTIL = 262144;
 
-// A word's letters are scanned, hashed and copied WORD_READ bytes at a time
-// from where it starts, so as many bytes past the input lie in the buffer;
-// what they hold is left from earlier reads, or 0, and means nothing.
-alignas(PAGE) unsigned char buffer[INPUT_SIZE + WORD_READ];
+alignas(PAGE) unsigned char buffer[INPUT_SIZE + READ_PAST];
 
 [[noreturn]] void give_up(const char* message)
 {
@@ -64,33 +68,55 @@ uint16_t read_words(word_table& table)
     uint16_t count = 0;
     size_t taken = 0;
     size_t held = refill(0, taken);
+    // A letter at at starts a word: the byte before it is a separator or a
+    // dropped letter, both taken already, or at starts the input.
     size_t at = 0;
     while (held != 0) {
-        at += count_separators(buffer + at, held - at);
-        const size_t left = held - at;
-        if (left == 0) {
+        if (at == held) {
             held = refill(0, taken);
             at = 0;
             continue;
         }
-        // A word starts at at; the run of letters is measured over the next
-        // WORD_READ bytes, and only what is held counts.
-        const size_t run = letter_run(buffer + at);
-        if (run < left && run <= LONGEST_WORD) {
-            take_word(table, count, buffer + at, run);
-            at += run + 1;
-        } else if (run > LONGEST_WORD && left > LONGEST_WORD) {
-            take_word(table, count, buffer + at, LONGEST_WORD);
-            at += LONGEST_WORD + 1;
-        } else {
+        // The next STRETCH bytes, or what is left of those held, as a mask of their letters.
+        const size_t left = held - at;
+        uint64_t letters = letter_mask(buffer + at);
+        if (left < STRETCH)
+            letters &= (uint64_t{1} << left) - 1;
+        else if (letters == 0) {
+            // A long run of separators is passed over as fast as the scan goes.
+            at += STRETCH + count_separators(buffer + at + STRETCH, left - STRETCH);
+            continue;
+        }
+        size_t next = at + (left < STRETCH ? left : STRETCH);
+        for (uint64_t starts = letters & ~(letters << 1); starts != 0; starts &= starts - 1) {
+            const unsigned first = count_low_zeros(starts);
+            const size_t start = at + first;
+            // The mask tells where a run ends inside the stretch; one that runs on is measured on its own.
+            const uint64_t after = ~letters >> first;
+            const size_t run = after != 0 ? count_low_zeros(after) : letter_run(buffer + start);
+            const size_t rest = held - start;
+            if (run < rest && run <= LONGEST_WORD) {
+                take_word(table, count, buffer + start, run);
+                next = start + run + 1;
+                continue;
+            }
+            if (run > LONGEST_WORD && rest > LONGEST_WORD) {
+                // The cut: the letter after it is read and dropped, and the next
+                // stretch starts after it, where a letter starts a word.
+                take_word(table, count, buffer + start, LONGEST_WORD);
+                next = start + LONGEST_WORD + 1;
+                break;
+            }
             // The letters go on to the end of what is held: they are carried
             // to the buffer's start, and the input is read on after them.
-            memmove(buffer, buffer + at, left);
-            at = 0;
-            held = refill(left, taken);
+            memmove(buffer, buffer + start, rest);
+            held = refill(rest, taken);
             if (held == 0)
-                take_word(table, count, buffer, left);
+                take_word(table, count, buffer, rest);
+            next = 0;
+            break;
         }
+        at = next;
     }
     // A failed read ends the input like its real end; it must not pass for a whole list.
     if (stream_failed(input_stream))

@@ -12,71 +12,61 @@ namespace {
 // system when the one before is full, so that a short input touches little.
 constexpr size_t BLOCK_SIZE = 8192;
 
-constexpr unsigned INDEX_BITS = 14;
-static_assert(INDEX_SLOTS == size_t{1} << INDEX_BITS && INDEX_SLOTS > 3 * MAX_WORDS);
+constexpr unsigned INDEX_BITS = 13;
+static_assert(INDEX_SLOTS == size_t{1} << INDEX_BITS && 2 * INDEX_SLOTS > 3 * MAX_WORDS);
 static_assert(MAX_WORDS < 0xFFFF, "a word's number + 1 fits an index slot");
 
 // Letters are folded to lower case by setting the case bit of every byte.
 constexpr uint64_t CASE_BITS = 0x2020202020202020;
 
-// The hash multiplies by an odd seed. A new word whose probe passes more than
-// LONGEST_PROBE taken slots means that the words collide under this seed:
-// the index is built again under the next one, at most MOST_SEEDS times in a
-// run, so that no input can make every word a long probe.
+// The hash multiplies by an odd seed, which each run takes from where the
+// system put its stack, so that no input can be made to collide in the
+// index of every run. A probe steps on by 1, 2, 3 and so on slots, which
+// visits every slot and keeps apart words whose hashes are near. A new word
+// whose probe passes more than LONGEST_PROBE taken slots means that the
+// words collide under this seed all the same (as an input made for a run
+// whose stack is always in one place can): the index is built again under
+// the next seed, so that no input makes a long probe of every word.
 constexpr uint64_t FIRST_SEED = 0x9E3779B97F4A7C15;
-constexpr unsigned LONGEST_PROBE = 32;
-constexpr unsigned MOST_SEEDS = 4;
+constexpr unsigned LONGEST_PROBE = 96;
 
-// A word's letters folded to lower case, eight to a part, the first letter
-// in the lowest byte; the bytes past the word are 0.
-struct folded_word {
-    uint64_t part[4];
-    size_t parts;
-    uint64_t last_mask; // the bytes of the last part that are letters
-};
-
-folded_word fold(const unsigned char* p, size_t n)
+// The first n bytes of v as bytes_at reads them (n at most 8), the rest 0.
+uint64_t first_bytes(uint64_t v, size_t n)
 {
-    folded_word w{};
-    w.parts = (n + 7) / 8;
-    const size_t last = n - 8 * (w.parts - 1);
-    w.last_mask = last == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * last)) - 1;
-    for (size_t i = 0; i + 1 < w.parts; ++i)
-        w.part[i] = bytes_at(p + 8 * i) | CASE_BITS;
-    w.part[w.parts - 1] = (bytes_at(p + 8 * (w.parts - 1)) | CASE_BITS) & w.last_mask;
-    return w;
+    return n >= 8 ? v : v & ((uint64_t{1} << (8 * n)) - 1);
 }
 
-size_t hash_slot(const folded_word& w, uint64_t seed)
+// The index slot of the word of n letters at p whose first eight letters, in
+// lower case, are head. A longer word's letters after its first eight are
+// taken eight at a time, the last eight ending where it ends, over letters
+// taken before when its length is no multiple of eight: every letter counts,
+// and no byte past the word is read.
+size_t hash_slot(const unsigned char* p, size_t n, uint64_t head, uint64_t seed)
 {
-    uint64_t h = 0;
-    for (size_t i = 0; i < w.parts; ++i) {
-        h = (h ^ w.part[i]) * seed;
-        h ^= h >> 32;
+    uint64_t h = head * seed;
+    if (n > 8) {
+        for (size_t i = 8; i + 8 < n; i += 8)
+            h = (h ^ h >> 29 ^ (bytes_at(p + i) | CASE_BITS)) * seed;
+        h = (h ^ h >> 29 ^ (bytes_at(p + n - 8) | CASE_BITS)) * seed;
     }
-    return static_cast<size_t>((h * seed) >> (64 - INDEX_BITS));
+    return static_cast<size_t>(h >> (64 - INDEX_BITS));
 }
 
-// Whether the stored word s is the word w of n letters, case ignored.
-bool same_word(const char* s, const folded_word& w, size_t n)
+// Whether the stored word s is the word of n letters (more than eight) at p,
+// case ignored, their first eight letters known to agree: its letters are
+// compared as hash_slot takes them.
+bool same_rest(const char* s, const unsigned char* p, size_t n)
 {
-    if (s[n] != '\0')
-        return false;
-    for (size_t i = 0; i + 1 < w.parts; ++i)
-        if ((bytes_at(s + 8 * i) | CASE_BITS) != w.part[i])
+    for (size_t i = 8; i + 8 < n; i += 8)
+        if (((bytes_at(s + i) ^ bytes_at(p + i)) & ~CASE_BITS) != 0)
             return false;
-    return ((bytes_at(s + 8 * (w.parts - 1)) | CASE_BITS) & w.last_mask) == w.part[w.parts - 1];
+    return ((bytes_at(s + n - 8) ^ bytes_at(p + n - 8)) & ~CASE_BITS) == 0 && s[n] == '\0';
 }
 
-// The index slot that holds w, or the free slot where it goes, and how many taken slots were passed.
-size_t find_slot(const word_table& t, const folded_word& w, size_t n, unsigned* passed)
+// The index slot a probe goes to after slot, at its step-th step.
+size_t next_slot(size_t slot, unsigned step)
 {
-    size_t slot = hash_slot(w, t.seed);
-    unsigned taken = 0;
-    for (uint16_t e; (e = t.index[slot]) != 0 && !same_word(t.words[e - 1], w, n); ++taken)
-        slot = (slot + 1) & (INDEX_SLOTS - 1);
-    *passed = taken;
-    return slot;
+    return (slot + step) & (INDEX_SLOTS - 1);
 }
 
 // Builds the index again under the next seed.
@@ -85,11 +75,12 @@ void reseed(word_table& t)
     t.seed = (t.seed * 6364136223846793005u + 1442695040888963407u) | 1;
     memset(t.index, 0, sizeof t.index);
     for (uint16_t k = 0; k < t.distinct; ++k) {
-        const char* s = t.words[k];
-        const size_t n = strlen(s);
-        unsigned passed;
-        t.index[find_slot(t, fold(reinterpret_cast<const unsigned char*>(s), n), n, &passed)]
-            = static_cast<uint16_t>(k + 1);
+        const auto* s = reinterpret_cast<const unsigned char*>(t.words[k]);
+        const size_t n = strlen(t.words[k]);
+        size_t slot = hash_slot(s, n, t.heads[k], t.seed);
+        for (unsigned step = 1; t.index[slot] != 0; ++step)
+            slot = next_slot(slot, step);
+        t.index[slot] = static_cast<uint16_t>(k + 1);
     }
 }
 
@@ -98,6 +89,10 @@ bool make_room(word_table& t)
 {
     if (t.next != nullptr && t.next <= t.end)
         return true;
+    // The index's pages are written through before the first word goes in:
+    // a page of it first read and then written would cost two faults.
+    if (t.next == nullptr)
+        memset(t.index, 0, sizeof t.index);
     auto* block = static_cast<unsigned char*>(memory_block(BLOCK_SIZE));
     if (block == nullptr)
         return false;
@@ -124,35 +119,52 @@ char* store(word_table& t, const unsigned char* letters, size_t n)
 
 void start_table(word_table& t)
 {
-    // A table filled before is emptied; a new one, all zeros, already is.
-    if (t.distinct != 0)
-        memset(t.index, 0, sizeof t.index);
+    // The index is emptied as the first word goes in.
     t.distinct = 0;
-    t.seed = FIRST_SEED;
-    t.reseeds = 0;
+    const int where = 0;
+    t.seed = (FIRST_SEED ^ reinterpret_cast<uintptr_t>(&where) * 0xD6E8FEB86659FD93u) | 1;
     t.next = nullptr;
     t.end = nullptr;
 }
 
-bool add_word(word_table& t, const unsigned char* letters, size_t n)
+namespace {
+
+// Stores a new word of n letters at p, with its head, in the free index slot
+// found for it, which a probe reached past taken slots.
+bool add_new_word(word_table& t, const unsigned char* p, size_t n, uint64_t head, size_t slot, size_t taken)
 {
-    const folded_word w = fold(letters, n);
-    unsigned passed;
-    size_t slot = find_slot(t, w, n, &passed);
-    if (uint16_t e = t.index[slot]; e != 0) {
-        // A repeat: its form stands for the group from now on.
-        copy_short(t.words[e - 1], letters, n);
-        return true;
-    }
     if (!make_room(t))
         return false;
-    if (passed > LONGEST_PROBE && ++t.reseeds <= MOST_SEEDS) {
+    if (taken > LONGEST_PROBE) {
         reseed(t);
-        slot = find_slot(t, w, n, &passed);
+        // The word is new, and goes in the first free slot of its probe.
+        slot = hash_slot(p, n, head, t.seed);
+        for (unsigned step = 1; t.index[slot] != 0; ++step)
+            slot = next_slot(slot, step);
     }
-    t.words[t.distinct] = store(t, letters, n);
+    t.words[t.distinct] = store(t, p, n);
+    t.heads[t.distinct] = head;
     t.index[slot] = ++t.distinct;
     return true;
+}
+
+} // namespace
+
+bool add_word(word_table& t, const unsigned char* letters, size_t n)
+{
+    const uint64_t head = first_bytes(bytes_at(letters) | CASE_BITS, n);
+    size_t slot = hash_slot(letters, n, head, t.seed);
+    unsigned step = 0;
+    for (uint16_t e; (e = t.index[slot]) != 0; slot = next_slot(slot, ++step)) {
+        // A head with a 0 byte ends there; one of eight letters may go on.
+        char* const stored = t.words[e - 1];
+        if (t.heads[e - 1] == head && (n < 8 || (n == 8 ? stored[8] == '\0' : same_rest(stored, letters, n)))) {
+            // A repeat: its form stands for the group from now on.
+            copy_short(stored, letters, n);
+            return true;
+        }
+    }
+    return add_new_word(t, letters, n, head, slot, step);
 }
 
 size_t copy_stored(const char* word, unsigned char* out)

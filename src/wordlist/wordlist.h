@@ -8,19 +8,20 @@
 /// Words a run may read. Reading the 5,000th word ends the run, so at most 4,999 are sorted.
 constexpr uint16_t MAX_WORDS = 5000;
 
-/// Slots of the table's index of its words: a power of two, over three times as many as there can be words.
-constexpr size_t INDEX_SLOTS = 16384;
+/// Slots of the table's index of its words: a power of two, over one and a half times as many as there can be
+/// words.
+constexpr size_t INDEX_SLOTS = 8192;
 
 /// The words read, each group of words equal ignoring case once, in the form read last: table.cpp owns
 /// the memory they are stored in.
 struct word_table {
     uint16_t distinct;           // the words stored
-    char* words[MAX_WORDS];      // each stored word: in the order first read, until sorted
-    uint16_t index[INDEX_SLOTS]; // the slot of a word's hash holds its number + 1; 0 is free
     uint64_t seed;               // the hash's multiplier
-    unsigned reseeds;            // how often the index was built again under a new seed
     unsigned char* next;         // where the next new word goes in the current block
     unsigned char* end;          // the end of the current block's room for words
+    char* words[MAX_WORDS];      // each stored word: in the order first read, until sorted
+    uint64_t heads[MAX_WORDS];   // each word's first eight letters in lower case, as bytes_at reads them
+    uint16_t index[INDEX_SLOTS]; // the slot of a word's hash holds its number + 1; 0 is free
 };
 
 /// Reads the input to its end into table, which it first empties, and returns the count of every word read,
