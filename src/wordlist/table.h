@@ -64,11 +64,4 @@ inline uint64_t through_end(uint64_t v)
     return (zeros & (0 - zeros)) - 1;
 }
 
-/// The first two letters of a stored word, five bits each, the first higher; the second 0 when the word has
-/// one.
-inline unsigned first_two(const char* p)
-{
-    return (static_cast<unsigned char>(p[0]) & 31u) << 5 | (static_cast<unsigned char>(p[1]) & 31u);
-}
-
 #endif
