@@ -1,9 +1,10 @@
-// Failures made to happen: heap blocks refused, reads and writes failing, output closed.
+// Failures made to happen: memory blocks refused, reads and writes failing, output closed.
 #include "support/run_program.h"
 #include "support/temp_file.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -26,8 +27,8 @@ std::string padded_words(int k)
 // How many faults of each kind the tests in this process injected, and how many
 // runs ended with status 0 although standard output did not hold the whole list.
 struct fault_tally {
-    unsigned long heap_block = 0;
-    unsigned long heap_from = 0;
+    unsigned long memory_block = 0;
+    unsigned long memory_from = 0;
     unsigned long read = 0;
     unsigned long write = 0;
     unsigned long closed_output = 0;
@@ -41,18 +42,19 @@ public:
     void TearDown() override
     {
         unsigned long tried
-            = tally.heap_block + tally.heap_from + tally.read + tally.write + tally.closed_output;
+            = tally.memory_block + tally.memory_from + tally.read + tally.write + tally.closed_output;
         if (tried == 0)
             return;
-        std::printf("faults tried: %lu heap blocks refused one at a time, %lu heaps exhausted from a block on, "
-                    "%lu reads failed, %lu writes failed, %lu runs with standard output closed; "
-                    "%lu ended with status 0 and a partial list\n",
-                    tally.heap_block,
-                    tally.heap_from,
-                    tally.read,
-                    tally.write,
-                    tally.closed_output,
-                    tally.false_success);
+        std::printf(
+            "faults tried: %lu memory blocks refused one at a time, %lu runs out of memory from a block on, "
+            "%lu reads failed, %lu writes failed, %lu runs with standard output closed; "
+            "%lu ended with status 0 and a partial list\n",
+            tally.memory_block,
+            tally.memory_from,
+            tally.read,
+            tally.write,
+            tally.closed_output,
+            tally.false_success);
     }
 };
 
@@ -104,111 +106,88 @@ std::string numbered(const char* variable, unsigned long n)
     return std::string(variable) + "=" + std::to_string(n);
 }
 
-// --- The heap ---
+// --- Memory ---
 
 // One run to sweep: its input, its arguments, and how it reads.
-struct heap_case {
+struct memory_case {
     const char* name;
     std::string input;
     std::vector<std::string> args;
     bool through_pipe;
-    bool quiet;
 };
 
-std::ostream& operator<<(std::ostream& out, const heap_case& c)
+std::ostream& operator<<(std::ostream& out, const memory_case& c)
 {
     return out << c.name;
 }
 
-// The number in ", sorting N words" on a progress line; 0 when there is none.
-unsigned long words_sorted(const std::string& err)
+// The harness's count of a run's memory requests, which it writes last on
+// standard error when asked; the run's own standard error is what comes before.
+unsigned long requests_counted(run_result& r)
 {
-    std::size_t at = err.find(", sorting ");
-    return at == std::string::npos ? 0 : std::stoul(err.substr(at + 10));
+    const std::string::size_type at = r.err.rfind('[');
+    const std::string tail = at == std::string::npos ? "" : r.err.substr(at);
+    EXPECT_TRUE(ends_with(tail, " memory requests]")) << r.err;
+    if (at == std::string::npos)
+        return 0;
+    r.err.erase(at);
+    return std::stoul(tail.substr(1));
 }
 
-// The heap requests of a run, in order: the standard error buffer at "Reading"
-// (not when quiet), the input buffer at the first read, one block per word, and
-// the standard output buffer at the first line written.
-struct heap_layout {
-    unsigned long first_word;
-    unsigned long last_word; // first_word - 1 when there is no word
-    unsigned long reached;   // the last request the run makes
-};
-
-heap_layout layout_of(const heap_case& c, unsigned long words)
-{
-    unsigned long first_word = c.quiet ? 2 : 3;
-    unsigned long last_word = first_word + words - 1;
-    return heap_layout{first_word, last_word, words == 0 ? last_word : last_word + 1};
-}
-
-class HeapSweep : public testing::TestWithParam<heap_case> {
+class MemorySweep : public testing::TestWithParam<memory_case> {
 protected:
     run_result whole;
-    heap_layout layout{};
+    unsigned long requests = 0;
 
     void SetUp() override
     {
-        const heap_case& c = GetParam();
-        whole = run_faulty(c.input, {"QUILLORN_FAIL_HEAP_ONLY=0"}, c.args, c.through_pipe);
-        ASSERT_EQ(whole.status, 0);
-        std::vector<std::string> loud;
-        for (const std::string& a : c.args)
-            if (a != "-q")
-                loud.push_back(a);
-        run_result counted
-            = c.quiet ? run_faulty(c.input, {"QUILLORN_FAIL_HEAP_ONLY=0"}, loud, c.through_pipe) : whole;
-        layout = layout_of(c, words_sorted(counted.err));
+        const memory_case& c = GetParam();
+        whole = run_faulty(c.input, {"QUILLORN_COUNT_MEMORY=1"}, c.args, c.through_pipe);
+        requests = requests_counted(whole);
+        const run_result plain = run_faulty(c.input, std::vector<std::string>{}, c.args, c.through_pipe);
+        ASSERT_EQ(whole.out, plain.out);
+        ASSERT_EQ(whole.err, plain.err);
+        ASSERT_EQ(whole.status, plain.status);
     }
 
-    std::string allocation_failure() const
+    bool quiet() const
     {
-        return GetParam().quiet ? "\r\ncan't allocate memory\r\n" : "Reading\r\ncan't allocate memory\r\n";
+        const std::vector<std::string>& args = GetParam().args;
+        return std::find(args.begin(), args.end(), "-q") != args.end();
     }
 
-    // A refused word block ends the run before any output; any other refusal
-    // leaves a stream unbuffered, and the run writes the same bytes as a whole one.
-    void expect_outcome(const run_result& r, bool word_refused) const
+    // Runs the case with the variable set to each request the run makes, and
+    // one past them: a refused request ends the run before any output, and a
+    // run that never makes the one refused is the whole run.
+    void sweep(const char* variable, unsigned long& kind)
     {
-        if (word_refused) {
-            EXPECT_EQ(r.out, "");
-            EXPECT_EQ(r.err, allocation_failure());
-            EXPECT_EQ(r.status, 1);
-        } else {
-            EXPECT_EQ(r.out, whole.out);
-            EXPECT_EQ(r.err, whole.err);
-            EXPECT_EQ(r.status, 0);
-        }
-    }
-
-    // Runs the case with the variable set to each request n the run reaches, and one past them.
-    template <class refuses_a_word>
-    void sweep(const char* variable, unsigned long& kind, refuses_a_word word_refused)
-    {
-        const heap_case& c = GetParam();
-        for (unsigned long n = 1; n <= layout.reached + 1; ++n) {
+        const memory_case& c = GetParam();
+        for (unsigned long n = 1; n <= requests + 1; ++n) {
             SCOPED_TRACE(numbered(variable, n));
             run_result r = run_faulty(c.input, {numbered(variable, n)}, c.args, c.through_pipe);
             expect_sound(r, whole, kind);
-            expect_outcome(r, word_refused(n));
+            if (n <= requests) {
+                EXPECT_EQ(r.out, "");
+                EXPECT_EQ(r.err,
+                          quiet() ? "\r\ncan't allocate memory\r\n" : "Reading\r\ncan't allocate memory\r\n");
+                EXPECT_EQ(r.status, 1);
+            } else {
+                EXPECT_EQ(r.out, whole.out);
+                EXPECT_EQ(r.err, whole.err);
+                EXPECT_EQ(r.status, whole.status);
+            }
         }
     }
 };
 
-TEST_P(HeapSweep, EachRefusedBlockEndsAsItShould)
+TEST_P(MemorySweep, EachRefusedBlockEndsTheRun)
 {
-    sweep("QUILLORN_FAIL_HEAP_ONLY", tally.heap_block, [&](unsigned long n) {
-        return n >= layout.first_word && n <= layout.last_word;
-    });
+    sweep("QUILLORN_FAIL_MEMORY_ONLY", tally.memory_block);
 }
 
-TEST_P(HeapSweep, ExhaustedHeapFromAnyBlockOnEndsAsItShould)
+TEST_P(MemorySweep, MemoryExhaustedFromAnyBlockOnEndsTheRun)
 {
-    // Every word block from n on is refused: the first word read from then on fails.
-    sweep("QUILLORN_FAIL_HEAP_FROM", tally.heap_from, [&](unsigned long n) {
-        return layout.last_word >= layout.first_word && n <= layout.last_word;
-    });
+    sweep("QUILLORN_FAIL_MEMORY_FROM", tally.memory_from);
 }
 
 std::string long_runs()
@@ -216,87 +195,36 @@ std::string long_runs()
     return std::string(33, 'x') + " " + std::string(64, 'Y') + " " + std::string(65, 'z');
 }
 
+// n distinct words of 31 letters: about four to a kilobyte of memory.
+std::string long_words(int n)
+{
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+        std::string word(31, 'q');
+        for (int v = i, at = 30; v > 0; v /= 26, --at)
+            word[static_cast<std::size_t>(at)] = static_cast<char>('a' + v % 26);
+        text += word + "\n";
+    }
+    return text;
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Runs, HeapSweep,
-    testing::Values(heap_case{"FortyWordsOverSeveralReadBuffers", padded_words(40), {}, false, false},
-                    heap_case{"FortyWordsThroughAPipe", padded_words(40), {}, true, false},
-                    heap_case{"FortyWordsQuietly", padded_words(40), {"-q"}, false, true},
-                    heap_case{"SampleTextAsAnOperand", "", {QUILLORN_SAMPLE}, false, false},
-                    heap_case{"OneWord", "word", {}, false, false},
-                    heap_case{"CaseFormsAndRepeats", "the The THE tHe the apple Apple pear", {}, false, false},
-                    heap_case{"LongRunsCut", long_runs(), {}, false, false},
-                    heap_case{"NoWords", "123 ,.; \r\n", {}, false, false},
-                    heap_case{"EmptyInput", "", {}, false, false}),
-    [](const testing::TestParamInfo<heap_case>& run) { return std::string(run.param.name); });
-
-TEST(HeapFault, RefusedAtTheFiveThousandthWordIsStillAnAllocationFailure)
-{
-    std::string input;
-    for (int i = 0; i < 5000; ++i)
-        input += "a ";
-    run_result limit = run_faulty(input, "QUILLORN_FAIL_HEAP_ONLY=0");
-    ASSERT_EQ(limit.err, "Reading\r\ntoo many words\r\n");
-    // Requests 1 and 2 are the two buffers; word K is request K + 2.
-    for (unsigned long word : {4999ul, 5000ul}) {
-        SCOPED_TRACE("word " + std::to_string(word));
-        run_result r = run_faulty(input, numbered("QUILLORN_FAIL_HEAP_ONLY", word + 2));
-        expect_sound(r, limit, tally.heap_block);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "Reading\r\ncan't allocate memory\r\n");
-        EXPECT_EQ(r.status, 1);
-    }
-    run_result after = run_faulty(input, numbered("QUILLORN_FAIL_HEAP_ONLY", 5003));
-    expect_sound(after, limit, tally.heap_block);
-    EXPECT_EQ(after.err, "Reading\r\ntoo many words\r\n");
-    EXPECT_EQ(after.out, "");
-    EXPECT_EQ(after.status, 1);
-}
-
-TEST(HeapFault, EachWordTakesItsLengthAndOneByte)
-{
-    // Under a limit on the bytes the heap grants, a run needs exactly: 1,024
-    // for standard error's buffer unless quiet, 65,536 for the input's, and
-    // each word's length plus one. Standard output's buffer comes last: refused,
-    // the list is written unbuffered, to the same bytes.
-    struct limit_case {
-        const char* name;
-        std::string input;
-        unsigned long word_bytes;
-    };
-    const limit_case cases[] = {
-        {"one letter", "a", 2},
-        {"31 letters", std::string(31, 'x'), 32},
-        {"runs of 33, 64 and 65 letters cut", long_runs(), (32 + 2) + (32 + 32) + (32 + 32 + 2)},
-        {"case forms and repeats", "the The the Apple", 3 * 4 + 6},
-        {"forty words", padded_words(40), 2 + 25 * 3 + 14 * 4}, // w, wb to wz, wab to wnb
-    };
-    for (const limit_case& c : cases) {
-        for (bool quiet : {false, true}) {
-            SCOPED_TRACE(std::string(c.name) + (quiet ? ", quietly" : ""));
-            const std::vector<std::string> args
-                = quiet ? std::vector<std::string>{"-q"} : std::vector<std::string>{};
-            const unsigned long needed = (quiet ? 0 : 1024) + 65536 + c.word_bytes;
-            const run_result whole = run_faulty(c.input, "QUILLORN_HEAP_LIMIT=0", args);
-            ASSERT_EQ(whole.status, 0);
-            run_result enough = run_faulty(c.input, numbered("QUILLORN_HEAP_LIMIT", needed), args);
-            EXPECT_EQ(enough.out, whole.out);
-            EXPECT_EQ(enough.err, whole.err);
-            EXPECT_EQ(enough.status, 0);
-            run_result short_by_one = run_faulty(c.input, numbered("QUILLORN_HEAP_LIMIT", needed - 1), args);
-            EXPECT_EQ(short_by_one.out, "");
-            EXPECT_EQ(short_by_one.err,
-                      quiet ? "\r\ncan't allocate memory\r\n" : "Reading\r\ncan't allocate memory\r\n");
-            EXPECT_EQ(short_by_one.status, 1);
-        }
-    }
-}
-
-TEST(HeapFault, QuietRunStillReportsIt)
-{
-    run_result r = run_faulty("word", "QUILLORN_FAIL_HEAP_FROM=1", {"-q"});
-    EXPECT_EQ(r.err, "\r\ncan't allocate memory\r\n");
-    EXPECT_EQ(r.status, 1);
-}
+    Runs, MemorySweep,
+    testing::Values(memory_case{"FortyWordsOverSeveralReads", padded_words(40), {}, false},
+                    memory_case{"FortyWordsThroughAPipe", padded_words(40), {}, true},
+                    memory_case{"FortyWordsQuietly", padded_words(40), {"-q"}, false},
+                    memory_case{"SampleTextAsAnOperand", "", {QUILLORN_SAMPLE}, false},
+                    memory_case{"OneWord", "word", {}, false},
+                    memory_case{"CaseFormsAndRepeats", "the The THE tHe the apple Apple pear", {}, false},
+                    memory_case{"LongRunsCut", long_runs(), {}, false},
+                    memory_case{"ManyDistinctLongWords", long_words(4999), {}, false},
+                    memory_case{"ManyDistinctLongWordsQuietlyThroughAPipe", long_words(4999), {"-q"}, true},
+                    // The 5,000th word is stored before it is counted: a block
+                    // refused for it, or for any before, is still a failed allocation.
+                    memory_case{"FiveThousandDistinctWords", long_words(5000), {}, false},
+                    memory_case{"NoWords", "123 ,.; \r\n", {}, false},
+                    memory_case{"EmptyInput", "", {}, false}),
+    [](const testing::TestParamInfo<memory_case>& run) { return std::string(run.param.name); });
 
 // --- Reading ---
 
@@ -397,19 +325,7 @@ TEST(ReadFault, ReadErrorFromTheSystemIsReported)
 
 // --- Writing ---
 
-// n distinct three-letter words: a list of n lines of five bytes.
-std::string three_letter_words(int n)
-{
-    std::string text;
-    for (int i = 0; i < n; ++i)
-        text += std::string{static_cast<char>('a' + i / 676),
-                            static_cast<char>('a' + i / 26 % 26),
-                            static_cast<char>('a' + i % 26),
-                            ' '};
-    return text;
-}
-
-TEST(WriteFault, FailedFlushAtAnyBufferIsReported)
+TEST(WriteFault, FailedWriteAtAnyPointIsReported)
 {
     struct list_case {
         const char* name;
@@ -417,42 +333,57 @@ TEST(WriteFault, FailedFlushAtAnyBufferIsReported)
         const char* err;
     };
     const list_case cases[] = {
-        // 1,000 words of 4 to 5 bytes and CR LF: about 6.5 KB, seven buffers of 1,024 bytes.
-        {"seven buffers", padded_words(1000), "Reading, sorting 1000 words, writing\r\ncan't write output\r\n"},
-        // 1,025 bytes: the last flush is a single byte, and its failure counts as much as any.
-        {"a last flush of one byte",
-         three_letter_words(205),
-         "Reading, sorting 205 words, writing\r\ncan't write output\r\n"},
+        // 1,000 words of 4 to 5 bytes and CR LF: about 6.5 KB.
+        {"1,000 words", padded_words(1000), "Reading, sorting 1000 words, writing\r\ncan't write output\r\n"},
+        // 4,999 words of 31 letters and CR LF: 165 KB.
+        {"4,999 long words",
+         long_words(4999),
+         "Reading, sorting 4999 words, writing\r\ncan't write output\r\n"},
+        {"one word", "word", "Reading, sorting 1 words, writing\r\ncan't write output\r\n"},
     };
     for (const list_case& c : cases) {
         SCOPED_TRACE(c.name);
         run_result whole = run_faulty(c.input, "QUILLORN_FAIL_OUTPUT_FROM=0");
         ASSERT_EQ(whole.status, 0);
-        const unsigned long flushes = (whole.out.size() + 1023) / 1024;
-        ASSERT_GE(flushes, 2u);
-        // A write that fails alone, as one to a full non-blocking pipe does,
-        // ends the list as surely as a device that fails every write from it on:
-        // a later write that would succeed must not leave a hole in the list.
-        // A device that takes 1 or 7 bytes at a time gets each buffer in pieces,
-        // and the pieces of one buffer are one write that fails or not as a whole.
-        for (const char* fault : {"QUILLORN_FAIL_OUTPUT_FROM", "QUILLORN_FAIL_OUTPUT_ONLY"}) {
-            for (const char* pieces :
-                 {"QUILLORN_WRITE_AT_MOST=0", "QUILLORN_WRITE_AT_MOST=1", "QUILLORN_WRITE_AT_MOST=7"}) {
-                for (unsigned long n = 1; n <= flushes; ++n) {
-                    SCOPED_TRACE(std::string(fault) + " write " + std::to_string(n) + ", " + pieces);
+        // Write n of standard output fails, for n from 1 until a run makes
+        // fewer writes than n. Each failure leaves a part of the list, more of
+        // it the later the failure, and the same part whether only that write
+        // fails, as one to a full non-blocking pipe does, or every write from
+        // it on: a later write that would succeed must not leave a hole. A
+        // device that takes 1 or 7 bytes at a time gets each write in pieces,
+        // which are one write that fails or not as a whole.
+        std::size_t kept_before = 0;
+        unsigned long n = 1;
+        for (;; ++n) {
+            SCOPED_TRACE("write " + std::to_string(n));
+            const run_result from = run_faulty(c.input, numbered("QUILLORN_FAIL_OUTPUT_FROM", n));
+            expect_sound(from, whole, tally.write);
+            if (from.status == 0) {
+                EXPECT_EQ(from.out, whole.out);
+                EXPECT_EQ(from.err, whole.err);
+                break;
+            }
+            EXPECT_EQ(from.err, c.err);
+            EXPECT_EQ(from.status, 1);
+            EXPECT_EQ(from.out, whole.out.substr(0, from.out.size())) << "the part written is the list's start";
+            EXPECT_TRUE(n == 1 ? from.out.empty() : from.out.size() > kept_before) << "each write brings bytes";
+            kept_before = from.out.size();
+            for (const char* fault : {"QUILLORN_FAIL_OUTPUT_FROM", "QUILLORN_FAIL_OUTPUT_ONLY"}) {
+                for (const char* pieces : {"QUILLORN_WRITE_AT_MOST=1", "QUILLORN_WRITE_AT_MOST=7"}) {
+                    SCOPED_TRACE(std::string(fault) + ", " + pieces);
                     run_result r = run_faulty(c.input, {numbered(fault, n), pieces});
                     expect_sound(r, whole, tally.write);
                     EXPECT_EQ(r.err, c.err);
                     EXPECT_EQ(r.status, 1);
-                    // Every buffer before the failed one arrived whole, and nothing after it.
-                    EXPECT_EQ(r.out, whole.out.substr(0, (n - 1) * 1024));
+                    EXPECT_EQ(r.out, from.out);
                 }
+                run_result only = run_faulty(c.input, numbered("QUILLORN_FAIL_OUTPUT_ONLY", n));
+                EXPECT_EQ(only.out, from.out);
+                EXPECT_EQ(only.status, 1);
             }
+            ASSERT_LT(n, whole.out.size() + 2) << "a run can't make more writes than it has bytes";
         }
-        run_result after_last = run_faulty(c.input, numbered("QUILLORN_FAIL_OUTPUT_FROM", flushes + 1));
-        expect_sound(after_last, whole, tally.write);
-        EXPECT_EQ(after_last.out, whole.out);
-        EXPECT_EQ(after_last.status, 0);
+        EXPECT_GE(n, 2u);
     }
 }
 
@@ -463,37 +394,12 @@ TEST(WriteFault, ShortWritesAreResumedWhereTheyStopped)
     const std::string input = padded_words(1000);
     const run_result whole = run_faulty(input, "QUILLORN_WRITE_AT_MOST=0");
     ASSERT_EQ(whole.status, 0);
-    // Request 1,003 is standard output's buffer: refused, each line is written on its own.
-    for (const char* buffer : {"QUILLORN_FAIL_HEAP_ONLY=0", "QUILLORN_FAIL_HEAP_ONLY=1003"}) {
-        for (unsigned long most : {1ul, 2ul, 3ul, 7ul, 1023ul}) {
-            SCOPED_TRACE(std::string(buffer) + ", at most " + std::to_string(most) + " bytes a write");
-            run_result r = run_faulty(input, {buffer, numbered("QUILLORN_WRITE_AT_MOST", most)});
-            EXPECT_EQ(r.out, whole.out);
-            EXPECT_EQ(r.err, whole.err);
-            EXPECT_EQ(r.status, 0);
-        }
-    }
-}
-
-TEST(WriteFault, FailedLineOfAnUnbufferedOutputIsReported)
-{
-    // With its buffer refused (request 1,003: after the two input-side buffers
-    // and the 1,000 words), standard output writes each line on its own.
-    const std::string input = padded_words(1000);
-    const std::string no_buffer = "QUILLORN_FAIL_HEAP_ONLY=1003";
-    run_result whole = run_faulty(input, {no_buffer});
-    ASSERT_EQ(whole.status, 0);
-    std::vector<std::size_t> line_ends;
-    for (std::size_t at = whole.out.find("\r\n"); at != std::string::npos; at = whole.out.find("\r\n", at + 2))
-        line_ends.push_back(at + 2);
-    ASSERT_EQ(line_ends.size(), 1000u);
-    for (unsigned long n : {1ul, 500ul, 1000ul}) {
-        SCOPED_TRACE("line " + std::to_string(n));
-        run_result r = run_faulty(input, {no_buffer, numbered("QUILLORN_FAIL_OUTPUT_FROM", n)});
-        expect_sound(r, whole, tally.write);
-        EXPECT_EQ(r.err, "Reading, sorting 1000 words, writing\r\ncan't write output\r\n");
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.out, whole.out.substr(0, n == 1 ? 0 : line_ends[n - 2]));
+    for (unsigned long most : {1ul, 2ul, 3ul, 7ul, 1023ul}) {
+        SCOPED_TRACE("at most " + std::to_string(most) + " bytes a write");
+        run_result r = run_faulty(input, numbered("QUILLORN_WRITE_AT_MOST", most));
+        EXPECT_EQ(r.out, whole.out);
+        EXPECT_EQ(r.err, whole.err);
+        EXPECT_EQ(r.status, 0);
     }
 }
 
@@ -510,16 +416,6 @@ TEST(WriteFault, FullDeviceIsReported)
     r = run_program({}, options);
     EXPECT_EQ(r.err, "Reading, done.\r\n") << "nothing to write, so nothing failed";
     EXPECT_EQ(r.status, 0);
-}
-
-TEST(WriteFault, QuietFullDeviceStillReportsIt)
-{
-    run_options options;
-    options.input = "a b c";
-    options.out = output_to::full_device;
-    run_result r = run_program({"-q"}, options);
-    EXPECT_EQ(r.err, "\r\ncan't write output\r\n");
-    EXPECT_EQ(r.status, 1);
 }
 
 TEST(WriteFault, ClosedStandardOutputIsReported)
@@ -570,7 +466,7 @@ TEST(WriteFault, FullNonBlockingPipeIsReported)
     ASSERT_EQ(whole.status, 0);
     // The writes fail with EAGAIN once the pipe is full, as no one reads it
     // while the program runs: the pipe holds the list's first bytes, whole
-    // buffers of 1,024, and nothing after the write that failed.
+    // writes, and nothing after the write that failed.
     options.out = output_to::unread_pipe;
     const run_result r = run_program({}, options);
     ASSERT_LT(r.pipe_size, static_cast<long>(whole.out.size()));
@@ -592,6 +488,44 @@ TEST(WriteFault, ClosedStandardOutputWithAFileOperandIsReported)
     EXPECT_EQ(r.err, "Reading, sorting 3 words, writing\r\ncan't write output\r\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(read_file(file.path), "a b c");
+}
+
+// --- Quietly ---
+
+TEST(QuietRun, StillReportsEachFailureOnALineOfItsOwn)
+{
+    std::string five_thousand;
+    for (int i = 0; i < 5000; ++i)
+        five_thousand += "same ";
+    const struct {
+        const char* name;
+        std::string input;
+        std::vector<std::string> faults; // for the fault harness; none runs the program itself
+        output_to out;
+        const char* err;
+    } cases[] = {
+        {"memory refused",
+         "word",
+         {"QUILLORN_FAIL_MEMORY_FROM=1"},
+         output_to::file,
+         "\r\ncan't allocate memory\r\n"},
+        {"a failed read", "word", {"QUILLORN_FAIL_READ_AFTER=2"}, output_to::file, "\r\ncan't read input\r\n"},
+        {"a full device", "a b c", {}, output_to::full_device, "\r\ncan't write output\r\n"},
+        {"too many words", five_thousand, {}, output_to::file, "\r\ntoo many words\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run_options options;
+        options.input = c.input;
+        options.out = c.out;
+        options.env = c.faults;
+        if (!c.faults.empty())
+            options.program = QUILLORN_FAULTS_BIN;
+        const run_result r = run_program({"-q"}, options);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.status, 1);
+    }
 }
 
 } // namespace

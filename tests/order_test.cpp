@@ -1,14 +1,9 @@
-// The case-insensitive word order and the table sort.
-#include "support/stored_words.h"
+// The case-insensitive word order that the sort is held to.
 #include "support/word_order.h"
-#include "wordlist/wordlist.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <random>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -46,27 +41,6 @@ TEST(CompareWords, OrdersAlphabeticallyIgnoringCase)
     }
     EXPECT_LT(compare_words((w31 + "a").c_str(), (w31 + "B").c_str()), 0) << "31st letter decides";
     EXPECT_EQ(compare_words((w31 + "b").c_str(), (w31 + "B").c_str()), 0);
-}
-
-TEST(SortWords, LeavesNeighboursInOrderAndEveryPointerOnce)
-{
-    std::mt19937 rng(7);
-    std::vector<std::string> words;
-    const char* forms[] = {"pear", "PEAR", "Fig", "fig", "kiwi", "app", "Apple", "apple", "zebra", "a"};
-    for (int i = 0; i < 4999; ++i)
-        words.push_back(forms[rng() % 10] + std::string(rng() % 3, 'x'));
-    std::vector<char*> slots = stored_words(words);
-    std::vector<char*> before = slots;
-
-    group_ends ends;
-    sort_words(slots.data(), static_cast<std::uint16_t>(slots.size()), ends);
-
-    for (std::size_t k = 0; k + 1 < slots.size(); ++k)
-        ASSERT_LE(compare_words(slots[k], slots[k + 1]), 0) << "slot " << k;
-    std::sort(before.begin(), before.end());
-    std::vector<char*> after = slots;
-    std::sort(after.begin(), after.end());
-    EXPECT_EQ(before, after);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
@@ -41,6 +42,23 @@ std::string three_letter_words_descending(int n)
     for (int i = n; i-- > 0;)
         text += three_letters(i) + " ";
     return text;
+}
+
+// The list that distinct_words(n) gives, in order.
+std::string distinct_list(int n)
+{
+    std::vector<std::string> words;
+    for (int i = 0; i < n; ++i) {
+        std::string word = "w";
+        for (int v = i; v > 0; v /= 26)
+            word += static_cast<char>('a' + v % 26);
+        words.push_back(word + "\n");
+    }
+    std::sort(words.begin(), words.end());
+    std::string list;
+    for (const std::string& w : words)
+        list += w;
+    return list;
 }
 
 std::string three_letter_list(int n)
@@ -97,12 +115,38 @@ const run_case RUNS[] = {
      "the\n",
      "Reading, sorting 3 words, writing, done.\n",
      0},
-    // 1,025 bytes: one full output buffer, then a last flush of the single LF.
-    {"ListWhoseLastFlushIsASingleByte",
-     three_letter_words_descending(205),
+    // 1,025 bytes, more than a buffer of a power of two holds.
+    {"ListOfTwoHundredAndFiveLines", three_letter_words_descending(205), {"-q"}, three_letter_list(205), "", 0},
+    // app and Apple differ; apple and Apple are one group, written in the form read last.
+    {"ListIsSortedIgnoringCaseWithOneLinePerGroup",
+     "Zebra apple Mango app Apple",
+     {},
+     "app\nApple\nMango\nZebra\n",
+     "Reading, sorting 5 words, writing, done.\n",
+     0},
+    {"LineEndsAndControlBytesAreSeparators",
+     std::string("alpha\r\nbeta\rgamma\ndelta\032epsilon\0zeta", 36),
      {"-q"},
-     three_letter_list(205),
+     "alpha\nbeta\ndelta\nepsilon\ngamma\nzeta\n",
      "",
+     0},
+    {"LongRunIsCutAndThe32ndLetterDropped",
+     std::string(31, 'a') + "X" + "b",
+     {},
+     std::string(31, 'a') + "\nb\n",
+     "Reading, sorting 2 words, writing, done.\n",
+     0},
+    {"FourThousandNineHundredNinetyNineWordsAreRead",
+     distinct_words(4999),
+     {},
+     distinct_list(4999),
+     "Reading, sorting 4999 words, writing, done.\n",
+     0},
+    {"FourThousandNineHundredNinetyNineRepeatsAreOneLine",
+     repeated("Odd even", 2499) + "odd",
+     {},
+     "even\nodd\n",
+     "Reading, sorting 4999 words, writing, done.\n",
      0},
 };
 
@@ -155,34 +199,18 @@ const run_case CASE_FORMS[] = {
      0},
     // 144 words: buckets far longer than the sort finishes by insertion.
     {"EveryCaseFormOfThreeWordsSixTimes", every_case_form_of(THREE_WORDS, 6), {"-q"}, "caT\nDOg\noWl\n", "", 0},
+    {"GroupsInManyFormsOnSeveralLines",
+     "pear Fig PEAR kiwi fig apple Apple APPLE the The THE tHe the\n"
+     "KIWI Pear fig FIG Kiwi tHE apple PEAR The apPle kiwI the fIg\n"
+     "peAr THE Apple KIwi fig The pear APPLE the FIG kiwi The pEAR\n",
+     {"-q"},
+     "APPLE\nFIG\nkiwi\npEAR\nThe\n",
+     "",
+     0},
 };
 
 INSTANTIATE_TEST_SUITE_P(CaseForms, WholeRun, testing::ValuesIn(CASE_FORMS),
                          [](const testing::TestParamInfo<run_case>& param) { return param.param.name; });
-
-TEST(Program, ListIsSortedIgnoringCaseWithOneLinePerGroup)
-{
-    run_result r = run_on("Zebra apple Mango app Apple");
-    // app and Apple differ; apple and Apple are one group, written in the form read last.
-    EXPECT_EQ(r.out, "app\r\nApple\r\nMango\r\nZebra\r\n");
-    EXPECT_EQ(r.status, 0);
-}
-
-TEST(Program, LineEndsAndControlBytesInAFileAreSeparators)
-{
-    temp_file file(std::string("alpha\r\nbeta\rgamma\ndelta\032epsilon\0zeta", 36));
-    run_result r = run_program({file.path});
-    EXPECT_EQ(r.out, "alpha\r\nbeta\r\ndelta\r\nepsilon\r\ngamma\r\nzeta\r\n");
-    EXPECT_EQ(r.status, 0);
-}
-
-TEST(Program, LongRunIsCutAndThe32ndLetterDropped)
-{
-    std::string run33 = std::string(31, 'a') + "X" + "b";
-    run_result r = run_on(run33);
-    EXPECT_EQ(r.out, std::string(31, 'a') + "\r\nb\r\n");
-    EXPECT_EQ(r.err, "Reading, sorting 2 words, writing, done.\r\n");
-}
 
 TEST(Program, FileAndStandardInputGiveTheSameBytes)
 {
@@ -259,47 +287,31 @@ TEST(Program, StandardInputIsNeverWrittenTo)
 }
 
 // The limit: storing the 5,000th word ends the run, whatever follows it.
-TEST(WordLimit, FourThousandNineHundredNinetyNineWordsAreRead)
-{
-    run_result r = run_on(distinct_words(4999));
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "Reading, sorting 4999 words, writing, done.\r\n");
-    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 4999);
-}
-
 TEST(WordLimit, FiveThousandWordsAreTooMany)
 {
-    const std::string inputs[] = {
-        distinct_words(5000),
-        repeated("same", 5000),
-        distinct_words(4999) + "last",               // the 5,000th word ends the input
-        distinct_words(4998) + std::string(33, 'z'), // the cut run's second piece is the 5,000th
-        distinct_words(6000),
+    const struct {
+        const char* name;
+        std::string input;
+        bool through_pipe;
+    } cases[] = {
+        {"distinct", distinct_words(5000), false},
+        {"one word repeated", repeated("same", 5000), false},
+        {"the 5,000th word ends the input", distinct_words(4999) + "last", false},
+        {"the cut run's second piece is the 5,000th", distinct_words(4998) + std::string(33, 'z'), false},
+        {"more after them", distinct_words(6000), false},
+        // 5,000 pieces of 31 letters, each with its dropped 32nd, and one letter more that is never read.
+        {"pieces of one long run", std::string(5000 * 32 + 1, 'a'), true},
     };
-    for (const std::string& input : inputs) {
-        run_result r = run_on(input);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run_options options;
+        options.input = c.input;
+        options.input_through_pipe = c.through_pipe;
+        run_result r = run_program({}, options);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "Reading\r\ntoo many words\r\n");
         EXPECT_EQ(r.status, 1);
     }
-}
-
-TEST(WordLimit, QuietStillWritesTheMessageOnALineOfItsOwn)
-{
-    run_result r = run_on(repeated("same", 5000), {"-q"});
-    EXPECT_EQ(r.err, "\r\ntoo many words\r\n");
-    EXPECT_EQ(r.status, 1);
-}
-
-TEST(WordLimit, PiecesOfOneLongRunCountAgainstTheLimit)
-{
-    // 5,000 pieces of 31 letters, each with its dropped 32nd, and one letter more that is never read.
-    run_options options;
-    options.input = std::string(5000 * 32 + 1, 'a');
-    options.input_through_pipe = true;
-    run_result r = run_program({}, options);
-    EXPECT_EQ(r.err, "Reading\r\ntoo many words\r\n");
-    EXPECT_EQ(r.status, 1);
 }
 
 } // namespace

@@ -1,37 +1,62 @@
-// The word reader: what a word is, the 31-letter cut, and what read_words stores.
+// The word reader: what a word is, the 31-letter cut, and what read_words counts and keeps.
 #include "platform/stream.h"
 #include "support/faults.h"
+#include "support/tables.h"
 #include "support/temp_file.h"
 #include "wordlist/wordlist.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-// The words read_words stores for the given input, in input order, with each
-// read delivering at most read_most bytes (0: as many as the stream asks). The
-// file is read into a buffer of the stream's usual size that starts on a page,
-// so that its short reads end every 8 KiB, where the tests below put their
-// runs; a buffer from the heap starts anywhere in a page, and its reads end
-// where its pages do.
-std::vector<std::string> words_of(const std::string& input, std::size_t read_most = 0)
+// What read_words leaves: the count it returns and the words of the table, in
+// a plain order of their bytes, since the table's own order is the sort's to
+// change.
+struct read_result {
+    std::uint16_t count;
+    std::vector<std::string> words;
+    bool operator==(const read_result&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const read_result& r)
 {
-    alignas(4096) static unsigned char buffer[65536];
+    out << r.count << " words read, " << r.words.size() << " kept:";
+    for (const std::string& w : r.words)
+        out << " " << w;
+    return out;
+}
+
+// What read_words must leave after reading words in input order: each of them counted, and one of each
+// group in the form read last.
+read_result kept(const std::vector<std::string>& words)
+{
+    std::vector<std::string> distinct = distinct_words(words);
+    std::sort(distinct.begin(), distinct.end());
+    return {static_cast<std::uint16_t>(words.size()), distinct};
+}
+
+// What read_words leaves for the given input as a file, with each read
+// delivering at most read_most bytes (0: as many as the reader asks).
+read_result read_of(const std::string& input, std::size_t read_most = 0)
+{
+    const std::unique_ptr<word_table> table = new_table();
     temp_file file(input);
-    stream* in = open_read(file.path.c_str());
-    EXPECT_NE(in, nullptr);
-    in->buffer = buffer;
-    in->size = sizeof buffer;
-    in->ready = true;
+    EXPECT_TRUE(open_input(file.path.c_str()));
     shorten_reads(read_most);
-    word_table slots;
-    std::uint16_t count = read_words(in, slots);
-    close_stream(in);
+    const std::uint16_t count = read_words(*table);
+    close_stream(input_stream);
     shorten_reads(0);
-    return std::vector<std::string>(slots, slots + count);
+    EXPECT_FALSE(stream_failed(input_stream));
+    std::vector<std::string> words = words_in(*table);
+    // The table's blocks go back, as the tests read many inputs in one process.
+    release_memory();
+    std::sort(words.begin(), words.end());
+    return {count, words};
 }
 
 // A run of n letters whose letters tell their positions apart: position p
@@ -84,8 +109,8 @@ TEST(Reader, LongRunsAreCutWithEvery32ndLetterDropped)
         SCOPED_TRACE("run of " + std::to_string(c.length));
         const std::string run = run_of(c.length);
         const std::vector<std::string> expected = pieces_of(c, run);
-        EXPECT_EQ(words_of(run), expected) << "at the end of input";
-        EXPECT_EQ(words_of(" " + run + "."), expected) << "between separators";
+        EXPECT_EQ(read_of(run), kept(expected)) << "at the end of input";
+        EXPECT_EQ(read_of(" " + run + "."), kept(expected)) << "between separators";
     }
 }
 
@@ -114,7 +139,7 @@ TEST(Reader, RunsAcrossARefillOfTheBufferAreCutAsAnywhereElse)
             expected.insert(expected.end(), pieces.begin(), pieces.end());
         }
         input += '.';
-        EXPECT_EQ(words_of(input), expected);
+        EXPECT_EQ(read_of(input), kept(expected));
     }
 }
 
@@ -132,10 +157,10 @@ TEST(Reader, RunsSplitAcrossShortReadsAreCutAsAnywhereElse)
         then_more.push_back("Zz");
         for (std::size_t k = 1; k <= run.size() + 1; ++k) {
             SCOPED_TRACE("run of " + std::to_string(c.length) + ", reads of " + std::to_string(k) + " bytes");
-            EXPECT_EQ(words_of(run, k), pieces) << "at the end of input";
-            EXPECT_EQ(words_of(run + ".", k), pieces) << "then a separator";
-            EXPECT_EQ(words_of(run + " Zz", k), then_more) << "then another word";
-            EXPECT_EQ(words_of("." + run, k), pieces) << "after a separator";
+            EXPECT_EQ(read_of(run, k), kept(pieces)) << "at the end of input";
+            EXPECT_EQ(read_of(run + ".", k), kept(pieces)) << "then a separator";
+            EXPECT_EQ(read_of(run + " Zz", k), kept(then_more)) << "then another word";
+            EXPECT_EQ(read_of("." + run, k), kept(pieces)) << "after a separator";
         }
     }
 }
@@ -167,18 +192,7 @@ TEST(Reader, EveryByteButALetterSeparates)
         {"case is kept", "Word word WORD", {"Word", "word", "WORD"}},
     };
     for (const split_case& c : cases)
-        EXPECT_EQ(words_of(c.input), c.words) << c.name;
-}
-
-TEST(Reader, FourThousandNineHundredNinetyNineWordsFit)
-{
-    std::string input;
-    for (int i = 0; i < 4999; ++i)
-        input += (i % 2 ? "Odd " : "even\n");
-    std::vector<std::string> words = words_of(input);
-    ASSERT_EQ(words.size(), 4999u);
-    EXPECT_EQ(words.front(), "even");
-    EXPECT_EQ(words.back(), "even");
+        EXPECT_EQ(read_of(c.input), kept(c.words)) << c.name;
 }
 
 // The words of input as the rules give them, one byte at a time: a run of
@@ -234,9 +248,9 @@ TEST(Reader, LongInputMatchesAByteAtATimeModelAtEveryShift)
     for (std::size_t shift = 0; shift < 40; shift += 3) {
         SCOPED_TRACE("shift " + std::to_string(shift));
         const std::string input = std::string(shift, ' ') + text;
-        EXPECT_EQ(words_of(input), expected);
+        EXPECT_EQ(read_of(input), kept(expected));
         // The same with its first letters taken off, so that a word begins the input.
-        EXPECT_EQ(words_of(input.substr(shift + 1)), model_words(input.substr(shift + 1)));
+        EXPECT_EQ(read_of(input.substr(shift + 1)), kept(model_words(input.substr(shift + 1))));
     }
 }
 
@@ -248,7 +262,7 @@ TEST(Reader, LongInputMatchesTheModelWhateverTheReadsDeliver)
     const std::vector<std::string> expected = model_words(text);
     for (std::size_t k : {1u, 2u, 7u, 16u, 31u, 32u, 33u, 63u, 95u, 96u, 97u, 1000u, 4095u}) {
         SCOPED_TRACE("reads of at most " + std::to_string(k) + " bytes");
-        EXPECT_EQ(words_of(text, k), expected);
+        EXPECT_EQ(read_of(text, k), kept(expected));
     }
 }
 

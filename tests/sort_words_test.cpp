@@ -1,7 +1,5 @@
-// sort_words over tables shaped to catch a radix sort's faults: every slot in stable order, every pointer kept,
-// every group end marked.
-#include "support/run_program.h"
-#include "support/stored_words.h"
+// sort_words over tables shaped to catch a radix sort's faults: every word in order, every pointer kept.
+#include "support/tables.h"
 #include "support/word_order.h"
 #include "wordlist/wordlist.h"
 
@@ -56,8 +54,7 @@ std::string any_case(std::string w)
     return w;
 }
 
-// The same words in the order of compare_words, equal words in the order given, as a plain stable sort leaves
-// them.
+// The same words in the order of compare_words, equal words in the order given.
 words ordered(words table)
 {
     std::stable_sort(table.begin(), table.end(), [](const std::string& a, const std::string& b) {
@@ -251,58 +248,45 @@ words alike_but_at(std::size_t position)
 
 struct sort_case {
     std::string name;
-    words table;
+    words table; // the words added, repeats among them: the table holds each group once
 };
 
-// Sorts the words of c, and expects slots 0 to count-1 to hold the same pointers as before, each once.
-// Gives the slots as they were before the sort and after it.
-std::pair<std::vector<char*>, std::vector<char*>> sort_keeping_pointers(const sort_case& c, group_ends& ends)
+// Adds the words of c to a table, sorts it, and expects its slots to hold the
+// same pointers as before, each once. Gives the table.
+std::unique_ptr<word_table> sort_keeping_pointers(const sort_case& c)
 {
-    const std::vector<char*> input = stored_words(c.table);
-    std::vector<char*> slots = input;
-
-    sort_words(slots.data(), static_cast<std::uint16_t>(slots.size()), ends);
-
-    std::vector<char*> before = input;
-    std::vector<char*> after = slots;
+    std::unique_ptr<word_table> table = table_of(c.table);
+    std::vector<char*> before(table->words, table->words + table->distinct);
+    sort_words(*table);
+    std::vector<char*> after(table->words, table->words + table->distinct);
     std::sort(before.begin(), before.end());
     std::sort(after.begin(), after.end());
     EXPECT_EQ(before, after) << c.name << ": the slots must hold the same pointers, each once";
-    return {input, slots};
+    return table;
 }
 
-// ... and the table to be the words in the order of compare_words, equal
-// words in the order they were read, so that the last slot of each group
-// holds the form read last; and the group ends to mark exactly those slots,
-// every other bit of their last word clear.
-void expect_stable_order(const sort_case& c)
+// ... and the words to be the table's in the order of compare_words, a plain sort of them.
+void expect_order(const sort_case& c)
 {
-    group_ends ends;
-    for (std::uint64_t& bits : ends)
-        bits = ~std::uint64_t{0};
-    auto [expected, slots] = sort_keeping_pointers(c, ends);
-    std::stable_sort(expected.begin(), expected.end(), [](const char* a, const char* b) {
-        return compare_words(a, b) < 0;
+    const std::unique_ptr<word_table> table = sort_keeping_pointers(c);
+    words expected = distinct_words(c.table);
+    std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+        return compare_words(a.c_str(), b.c_str()) < 0;
     });
-    const std::size_t n = slots.size();
-    for (std::size_t k = 0; k < n; ++k)
-        ASSERT_EQ(slots[k], expected[k])
-            << c.name << ": slot " << k << " holds \"" << slots[k] << "\", not \"" << expected[k] << "\"";
-    for (std::size_t k = 0; k < (n + 63) / 64 * 64; ++k) {
-        const bool ends_group = k + 1 == n || (k + 1 < n && compare_words(slots[k], slots[k + 1]) != 0);
-        ASSERT_EQ((ends[k / 64] >> (k % 64) & 1) != 0, ends_group) << c.name << ": the group end of slot " << k;
-    }
+    ASSERT_EQ(table->distinct, expected.size()) << c.name;
+    for (std::size_t k = 0; k < expected.size(); ++k)
+        ASSERT_EQ(table->words[k], expected[k]) << c.name << ": slot " << k;
 }
 
 // The sizes of bucket at which the sort changes how it works: kept in order
 // by insertion up to 32 keys, distributed again beyond; one on either side,
-// and about the 64 slots of a word of group ends.
+// and about 64.
 const std::size_t RUN_SIZES[] = {1, 2, 3, 31, 32, 33, 34, 63, 64, 65, 1000, 4999};
 
 // Where a word's key ends and the next key begins, six letters a key, and one on either side.
 const std::size_t KEY_ENDS[] = {5, 6, 7, 11, 12, 13, 17, 18, 19, 23, 24, 25, 29, 30, 31};
 
-TEST(SortWords, OrdersEveryShapeOfTableStablyAndMarksEachGroupEnd)
+TEST(SortWords, OrdersEveryShapeOfTable)
 {
     const words random_4999 = random_words(4999);
     std::vector<sort_case> cases = {
@@ -331,12 +315,12 @@ TEST(SortWords, OrdersEveryShapeOfTableStablyAndMarksEachGroupEnd)
          {"abcdefghijkl", "abcdefuvwxyz", "uvwxyz"}},
         {"the last copies in a run, six letters on, read as the next word",
          {"abcdefghijkl", "abcdefuvwxyz", "ABCDEFuvwxyz", "uvwxyz"}},
-        // Laid end to end on the heap: the six bytes before the third word read
+        // Packed end to end in a block: the six bytes before the third word read
         // as the last one's letters from the seventh on, and those before the
         // last as the third's.
-        {"words on the heap before a pair", {"tqq", "ww", "abcdefgh", "xxgh", "zz", "abcdefqq"}},
+        {"words in a block before a pair", {"tqq", "ww", "abcdefgh", "xxgh", "zz", "abcdefqq"}},
         // ... and the two bytes before the second word as the third's fifteenth letter and its end.
-        {"a word on the heap before a pair of 15 letters", {"zb", "abcdefghijklmna", "abcdefghijklmnb"}},
+        {"a word in a block before a pair of 15 letters", {"zb", "abcdefghijklmna", "abcdefghijklmnb"}},
     };
     for (std::size_t position = 6; position < 31; ++position)
         cases.push_back({"alike but at letter " + std::to_string(position + 1), alike_but_at(position)});
@@ -347,9 +331,7 @@ TEST(SortWords, OrdersEveryShapeOfTableStablyAndMarksEachGroupEnd)
     }
     for (const std::size_t n : RUN_SIZES) {
         const std::string size = std::to_string(n);
-        // One group in as many forms as words: the order of the slots shows
-        // where each form went, at every position of a run of each size.
-        cases.push_back({"one group in " + size + " forms", all_equal(n, "harbourmaster")});
+        cases.push_back({size + " distinct words", random_words(n)});
         cases.push_back({size + " words sharing 9 letters", long_prefix(n, 9)});
         cases.push_back({size + " words sharing 12 letters", long_prefix(n, 12)});
         cases.push_back({size + " words in buckets of one and two", ones_and_twos(n)});
@@ -362,7 +344,7 @@ TEST(SortWords, OrdersEveryShapeOfTableStablyAndMarksEachGroupEnd)
         cases.push_back({size + " words sharing 11 letters among others", inside});
     }
     for (const sort_case& c : cases)
-        expect_stable_order(c);
+        expect_order(c);
 }
 
 // A word of the table holds letters only; other bytes may leave the order
@@ -372,38 +354,22 @@ TEST(SortWords, KeepsEveryPointerOfWordsThatAreNotLetters)
     const sort_case cases[] = {
         {"bytes that are not letters", not_letters(3000)},
         {"bytes that are not letters, short table", not_letters(100)},
-        {"the empty word among others", {"", "b", "", "A", "ab", ""}},
     };
-    for (const sort_case& c : cases) {
-        group_ends ends;
-        sort_keeping_pointers(c, ends);
-    }
-}
-
-// Which form of a group the program writes is the one read last. Shown here
-// for a text long enough to be distributed into buckets rather than only
-// insertion sorted, on the program under test, a Windows build too.
-TEST(SortWords, TheProgramWritesTheFormReadLastOfEachGroup)
-{
-    run_options options;
-    options.input = "pear Fig PEAR kiwi fig apple Apple APPLE the The THE tHe the\n"
-                    "KIWI Pear fig FIG Kiwi tHE apple PEAR The apPle kiwI the fIg\n"
-                    "peAr THE Apple KIwi fig The pear APPLE the FIG kiwi The pEAR\n";
-    run_result r = run_program({"-q"}, options);
-    EXPECT_EQ(r.out, crlf("APPLE\nFIG\nkiwi\npEAR\nThe\n"));
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
+    for (const sort_case& c : cases)
+        sort_keeping_pointers(c);
 }
 
 TEST(SortWords, ChangesNothingInTheWords)
 {
-    const words table = shared_prefix(600, 5);
-    const std::vector<char*> stored = stored_words(table);
-    std::vector<char*> slots = stored;
-    group_ends ends;
-    sort_words(slots.data(), static_cast<std::uint16_t>(slots.size()), ends);
-    for (std::size_t i = 0; i < table.size(); ++i)
-        EXPECT_STREQ(stored[i], table[i].c_str()) << "word " << i;
+    const words added = shared_prefix(600, 5);
+    const std::unique_ptr<word_table> table = table_of(added);
+    const words before = words_in(*table);
+    sort_words(*table);
+    words after = words_in(*table);
+    words expected = before;
+    std::sort(after.begin(), after.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(after, expected);
 }
 
 } // namespace

@@ -1,220 +1,184 @@
-// The writer: one CR LF line per group of words equal ignoring case, in order.
+// The writer, and the output stream it writes into: one CR LF line per word of the table, in the table's order,
+// wherever a line meets the end of the stream's buffer.
+#include "platform/stream.h"
 #include "support/capture_output.h"
-#include "support/stored_words.h"
+#include "support/faults.h"
+#include "support/tables.h"
 #include "wordlist/wordlist.h"
 
 #include <gtest/gtest.h>
 
-#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::string sort_and_write(std::vector<std::string> words)
+using words = std::vector<std::string>;
+
+// The lines a table of the words writes, CR LF after each.
+std::string lines(const words& w)
 {
-    std::vector<char*> slots = stored_words(words);
-    auto count = static_cast<std::uint16_t>(slots.size());
-    return capture_standard_output([&] {
-        group_ends ends;
-        sort_words(slots.data(), count, ends);
-        write_words(slots.data(), count, ends);
-    });
+    std::string text;
+    for (const std::string& line : w)
+        text += line + "\r\n";
+    return text;
 }
 
-std::vector<std::string> lines_of(const std::string& out)
+// The distinct words w0 to wN of length letters: k spelt in base 26, each letter in a case of its own.
+words numbered_words(std::size_t count, std::size_t length)
 {
-    std::vector<std::string> lines;
-    std::size_t at = 0;
-    for (std::size_t end; (end = out.find("\r\n", at)) != std::string::npos; at = end + 2)
-        lines.push_back(out.substr(at, end - at));
-    EXPECT_EQ(at, out.size()) << "every line ends in CR LF";
-    return lines;
+    words all;
+    for (std::size_t k = 0; k < count; ++k) {
+        std::string w(length, 'a');
+        std::size_t v = k;
+        for (std::size_t i = length; i-- > 0; v /= 26)
+            w[i] = static_cast<char>((k % 3 == i % 3 ? 'A' : 'a') + v % 26);
+        all.push_back(w);
+    }
+    return all;
 }
 
-struct group_case {
-    std::vector<std::string> words;
-    std::vector<std::string> lines; // each group's form read last
-};
-
-TEST(WriteWords, OneLinePerGroupInAscendingOrderInTheFormReadLast)
+// Words of 31 lengths down to 1 and up again, differing in their letters.
+words every_length()
 {
-    const std::string a31 = std::string(30, 'm') + "a";
-    const std::string b31 = std::string(30, 'm') + "b";
-    const std::string B31 = std::string(30, 'm') + "B";
-    const group_case cases[] = {
-        {{"Apple"}, {"Apple"}},
-        {{"the", "The", "THE", "tHe", "the"}, {"the"}},
-        {{"the", "The", "THE", "tHe"}, {"tHe"}},
-        {{"APPLE", "apple", "Apple"}, {"Apple"}},
-        {{"Apple", "APPLE", "apple"}, {"apple"}},
-        {{"Apple", "app"}, {"app", "Apple"}},
-        {{"Zebra", "apple", "Mango"}, {"apple", "Mango", "Zebra"}},
-        {{"pear", "Fig", "PEAR", "kiwi", "fig"}, {"fig", "kiwi", "PEAR"}},
-        {{b31, a31}, {a31, b31}},
-        {{b31, B31}, {B31}},
-        {{B31, b31}, {b31}},
+    words all;
+    for (std::size_t length = 31; length >= 1; --length)
+        all.push_back(std::string(length, static_cast<char>('a' + length % 26)));
+    for (std::size_t length = 1; length <= 31; ++length)
+        all.push_back(std::string(length, static_cast<char>('A' + (length + 7) % 26)));
+    return all;
+}
+
+TEST(WriteWords, WritesTheTablesWordsInItsOrderEachOnALine)
+{
+    const struct {
+        const char* name;
+        words table;
+    } cases[] = {
+        {"one word", {"Apple"}},
+        {"words out of order stay so", {"Zebra", "apple", "Mango"}},
+        {"a word of 31 letters", {std::string(31, 'Q')}},
+        {"every length, a buffer's worth", every_length()},
     };
-    for (const group_case& c : cases)
-        EXPECT_EQ(lines_of(sort_and_write(c.words)), c.lines)
-            << c.words.front() << ", " << c.words.size() << " words";
-}
-
-TEST(WriteWords, WritesExactlyTheSlotsThatEndTheirGroups)
-{
-    std::vector<char*> slots = stored_words({"the", "The", "THE", "zoo", "Zoo"});
-    group_ends ends = {0b10100};
-    EXPECT_EQ(capture_standard_output([&] { write_words(slots.data(), 5, ends); }), "THE\r\nZoo\r\n");
-    ends[0] = 0b00011;
-    EXPECT_EQ(capture_standard_output([&] { write_words(slots.data(), 5, ends); }), "the\r\nThe\r\n");
-}
-
-// A table of a multiple of 64 slots ends with a whole word of the bits: the
-// word after it is not the table's, and whatever it holds writes nothing.
-TEST(WriteWords, LooksAtNoBitPastTheTable)
-{
-    std::vector<std::string> words;
-    std::string expected;
-    for (const std::size_t n : {64u, 128u}) {
-        while (words.size() < n) {
-            words.push_back("w" + std::string(1, static_cast<char>('a' + words.size() / 26 % 26))
-                            + std::string(1, static_cast<char>('a' + words.size() % 26)));
-            expected += words.back() + "\r\n";
-        }
-        std::vector<char*> slots = stored_words(words);
-        group_ends ends;
-        for (std::uint64_t& bits : ends)
-            bits = ~std::uint64_t{0};
-        EXPECT_EQ(capture_standard_output(
-                      [&] { write_words(slots.data(), static_cast<std::uint16_t>(n), ends); }),
-                  expected)
-            << n << " slots";
+    for (const auto& c : cases) {
+        // Standard output's buffering is chosen at its first bytes: here the writer's.
+        restart_streams();
+        const std::unique_ptr<word_table> table = table_of(c.table);
+        EXPECT_EQ(capture_standard_output([&] { write_words(*table); }), lines(c.table)) << c.name;
     }
-}
-
-// A sorted table made of runs of the given lengths: run r's words are the
-// same letters, each in a case form of its own, so that a line tells which
-// slot of its run was written. What the sort and the writer must write: each
-// run's last, the form read last.
-struct sorted_runs {
-    std::vector<std::string> words;
-    std::string expected;
-};
-
-sorted_runs runs_of(const std::vector<unsigned>& lengths)
-{
-    sorted_runs t;
-    for (std::size_t r = 0; r < lengths.size(); ++r) {
-        const std::string letters = std::string{static_cast<char>('a' + r / 26 / 26 % 26),
-                                                static_cast<char>('a' + r / 26 % 26),
-                                                static_cast<char>('a' + r % 26)}
-            + "wordform";
-        for (unsigned p = 0; p < lengths[r]; ++p) {
-            std::string word = letters;
-            // Slot p of the run: the case of each letter is a bit of p.
-            for (std::size_t i = 0; i < word.size(); ++i)
-                if ((p >> i & 1) != 0)
-                    word[i] = static_cast<char>(word[i] - 'a' + 'A');
-            t.words.push_back(word);
-            if (p + 1 == lengths[r])
-                t.expected += word + "\r\n";
-        }
-    }
-    return t;
-}
-
-TEST(WriteWords, RunsEndingOnEitherSideOfEverySixtyFourthSlotAreEachWrittenOnce)
-{
-    std::vector<unsigned> random_runs;
-    std::mt19937 random(4999);
-    // The runs add up to 4,999 slots at most, the most a table holds.
-    for (unsigned total = 0; total < 4849;) {
-        random_runs.push_back(static_cast<unsigned>(1 + random() % (random() % 4 == 0 ? 150 : 6)));
-        total += random_runs.back();
-    }
-    const std::vector<unsigned> cases[] = {
-        {1},
-        {64},
-        {65},
-        {63, 1},
-        {64, 1},
-        {1, 63, 1},
-        {62, 2, 1},
-        {200},
-        std::vector<unsigned>(200, 1),
-        {64, 64, 64},
-        {63, 2, 63, 2, 63, 2},
-        {130, 1, 1, 129},
-        {127, 1, 128, 1},
-        random_runs,
-    };
-    for (const std::vector<unsigned>& lengths : cases) {
-        const sorted_runs t = runs_of(lengths);
-        EXPECT_EQ(sort_and_write(t.words), t.expected)
-            << lengths.size() << " runs in " << t.words.size() << " slots, the first of " << lengths.front();
-    }
-}
-
-TEST(WriteWords, LinesOfEveryLengthMeetTheBufferEndAtEveryPlace)
-{
-    // Words of each length, enough of them to fill the buffer many times
-    // over: the end of the buffer falls on every byte of a line. A line is
-    // copied with the bytes after its word, and goes as text where the
-    // buffer is too full for that.
-    for (std::size_t length = 0; length <= 31; ++length) {
-        std::string expected;
-        std::string out = capture_standard_output([&] {
-            for (int i = 0; i < 200; ++i) {
-                const std::string word(length, static_cast<char>('a' + i % 26));
-                char* slot = store_word(word);
-                group_ends ends = {1};
-                write_words(&slot, 1, ends);
-                expected += word + "\r\n";
-            }
-        });
-        EXPECT_EQ(out, expected) << "lines of " << length;
-    }
-}
-
-TEST(WriteWords, ChosenLinesInStepsOfSixtyFourMeetTheBufferEndAtEveryPlace)
-{
-    // Words of each length, 64 to a step, the step's chosen ones written in
-    // order, for 40 steps: over that many buffers the buffer's end falls on
-    // every byte of a line, the longest's included, and the lines after it
-    // in the step are still copied and kept in order.
-    const std::uint64_t choices[] = {~std::uint64_t{0},
-                                     0x5555555555555555u,
-                                     std::uint64_t{1} << 63,
-                                     0x8000000000000001u,
-                                     0xF0F00FF0123489ABu};
-    for (std::size_t length = 0; length <= 31; ++length) {
-        char* alphabet[26];
-        for (int c = 0; c < 26; ++c)
-            alphabet[c] = store_word(std::string(length, static_cast<char>('a' + c)));
-        for (std::uint64_t which : choices) {
-            std::string expected;
-            std::string out = capture_standard_output([&] {
-                for (int step = 0; step < 40; ++step) {
-                    char* words[64];
-                    for (int k = 0; k < 64; ++k) {
-                        words[k] = alphabet[(step * 64 + k) % 26];
-                        if ((which >> k & 1) != 0)
-                            expected += std::string(words[k]) + "\r\n";
-                    }
-                    group_ends ends = {which};
-                    write_words(words, 64, ends);
-                }
-            });
-            ASSERT_EQ(out, expected) << "lines of " << length << ", chosen " << std::hex << which;
-        }
-    }
+    release_memory();
 }
 
 TEST(WriteWords, NoWordsNoBytes)
 {
-    char* slots[1] = {nullptr};
-    group_ends ends = {};
-    EXPECT_EQ(capture_standard_output([&] { write_words(slots, 0, ends); }), "");
+    restart_streams();
+    const std::unique_ptr<word_table> table = new_table();
+    EXPECT_EQ(capture_standard_output([&] { write_words(*table); }), "");
+}
+
+// Each way a line reaches standard output: the writer's lines of a table,
+// and the stream's own calls for a text with its line feed, a text and then
+// its line feed, and bytes with their CR LF.
+struct line_writer {
+    const char* name;
+    void (*put)(const words& lines);
+};
+
+// A to Z folded to a to z.
+std::string folded_form(std::string w)
+{
+    for (char& c : w)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + 32);
+    return w;
+}
+
+// Writes the words through tables written one after another, each of at most
+// 4,999 words and no two equal ignoring case, as a table holds them.
+void write_tables(const words& w)
+{
+    words chunk;
+    std::set<std::string> held;
+    const auto write_chunk = [&] {
+        const std::unique_ptr<word_table> table = table_of(chunk);
+        write_words(*table);
+        // The table's blocks go back, as many tables are written in one process.
+        release_memory();
+        chunk.clear();
+        held.clear();
+    };
+    for (const std::string& word : w) {
+        if (chunk.size() == 4999 || held.count(folded_form(word)) != 0)
+            write_chunk();
+        chunk.push_back(word);
+        held.insert(folded_form(word));
+    }
+    write_chunk();
+}
+
+const line_writer WRITERS[] = {
+    {"write_words", write_tables},
+    {"put_string of a line",
+     [](const words& w) {
+         for (const std::string& line : w)
+             put_string(std_out, (line + "\n").c_str());
+     }},
+    {"put_string of a text and of its line end",
+     [](const words& w) {
+         for (const std::string& line : w) {
+             put_string(std_out, line.c_str());
+             put_string(std_out, "\n");
+         }
+     }},
+    {"put_bytes of a line and its line end",
+     [](const words& w) {
+         for (const std::string& line : w) {
+             const std::string bytes = line + "\r\n";
+             put_bytes(std_out, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+         }
+     }},
+};
+
+TEST(WriteWords, LinesOfEveryLengthMeetTheBufferEndAtEveryPlace)
+{
+    // A text of each length up to a line's goes first, then lines of one
+    // length, enough to fill many buffers: wherever a buffer ends, over the
+    // texts' lengths it falls on every byte of a line, on its CR and its LF,
+    // and where a line fits but not the bytes copied with it.
+    for (const line_writer& writer : WRITERS) {
+        for (std::size_t length = 1; length <= 31; ++length) {
+            const words w = numbered_words(40000 / (length + 2), length);
+            for (std::size_t before = 0; before <= length + 2; ++before) {
+                SCOPED_TRACE(std::string(writer.name) + ", lines of " + std::to_string(length) + " after "
+                             + std::to_string(before) + " bytes");
+                restart_streams();
+                const std::string text(before, '-');
+                const std::string out = capture_standard_output([&] {
+                    put_string(std_out, text.c_str());
+                    writer.put(w);
+                });
+                ASSERT_EQ(out, text + lines(w));
+            }
+        }
+    }
+}
+
+TEST(WriteWords, ShortWritesAreResumedWhereTheyStopped)
+{
+    // Each write takes at most a few bytes: the rest of every buffer follows in order.
+    const words w = numbered_words(300, 7);
+    for (std::size_t most : {1u, 2u, 5u, 1000u}) {
+        SCOPED_TRACE("at most " + std::to_string(most) + " bytes a write");
+        for (const line_writer& writer : WRITERS) {
+            restart_streams();
+            shorten_writes(most);
+            const std::string out = capture_standard_output([&] { writer.put(w); });
+            shorten_writes(0);
+            EXPECT_EQ(out, lines(w)) << writer.name;
+        }
+    }
+    release_memory();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The program with its fault seams opened from the environment, for the fault tests.
 #include "faults.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -19,6 +20,9 @@ bool number(const char* variable, unsigned long* value)
     return true;
 }
 
+// Standard error as the process started with it: the program has closed its own by the time it ends.
+int report_to = -1;
+
 // Tells standard error how many memory blocks the run asked for, as the run ends, for a test that
 // sweeps a refusal over each of them.
 void report_memory_requests(int)
@@ -26,7 +30,7 @@ void report_memory_requests(int)
     char text[48];
     const int n = snprintf(text, sizeof text, "[%lu memory requests]", memory_requests());
     if (n > 0)
-        static_cast<void>(write(2, text, static_cast<size_t>(n)));
+        static_cast<void>(write(report_to, text, static_cast<size_t>(n)));
 }
 
 } // namespace
@@ -38,8 +42,11 @@ int main(int argc, char** argv)
         fail_memory(n, ULONG_MAX);
     if (number("QUILLORN_FAIL_MEMORY_ONLY", &n))
         fail_memory(n, n);
-    if (getenv("QUILLORN_COUNT_MEMORY") != nullptr)
+    if (getenv("QUILLORN_COUNT_MEMORY") != nullptr) {
+        // Above the descriptors the program uses, so that a file it opens takes the one it would.
+        report_to = fcntl(2, F_DUPFD_CLOEXEC, 10);
         catch_exit(report_memory_requests);
+    }
     if (number("QUILLORN_FAIL_READ_AFTER", &n))
         fail_read_after(n);
     if (number("QUILLORN_READ_AT_MOST", &n))
