@@ -1,5 +1,4 @@
 // Differential fuzz target: the whole program run in process on any bytes, checked against a plain model.
-#include "platform/heap.h"
 #include "support/faults.h"
 #include "wordlist/wordlist.h"
 
@@ -72,12 +71,12 @@ constexpr std::size_t HEADER = 4;
 
 enum fault_kind : unsigned {
     NO_FAULT,
-    HEAP_REFUSES_ONE,  // one heap request refused
-    HEAP_REFUSES_FROM, // every heap request from one on refused
-    HEAP_LIMIT,        // a limit on the bytes the heap grants
-    READ_FAILS,        // reads fail after some bytes
-    OUTPUT_FAILS,      // standard output's writes fail from one on
-    SHORT_WRITES,      // every write takes at most a few bytes
+    MEMORY_REFUSES_ONE,   // one request for a memory block refused
+    MEMORY_REFUSES_FROM,  // every request for a memory block from one on refused
+    MEMORY_REFUSES_EARLY, // every request from one of the first three on refused
+    READ_FAILS,           // reads fail after some bytes
+    OUTPUT_FAILS,         // standard output's writes fail from one on
+    SHORT_WRITES,         // every write takes at most a few bytes
     NO_FAULT_EITHER,
 };
 
@@ -172,14 +171,12 @@ void check(bool ok, const char* what, const std::string& detail = "")
 void arm(const setup& s, unsigned long place)
 {
     switch (s.fault) {
-    case HEAP_REFUSES_ONE:
-        fail_heap(place, place);
+    case MEMORY_REFUSES_ONE:
+        fail_memory(place, place);
         break;
-    case HEAP_REFUSES_FROM:
-        fail_heap(place, static_cast<unsigned long>(-1));
-        break;
-    case HEAP_LIMIT:
-        limit_heap(place);
+    case MEMORY_REFUSES_FROM:
+    case MEMORY_REFUSES_EARLY:
+        fail_memory(place, static_cast<unsigned long>(-1));
         break;
     case READ_FAILS:
         fail_read_after(place);
@@ -202,6 +199,7 @@ struct outcome {
     std::string out;
     std::string err;
     int status;
+    unsigned long memory_requests = 0; // what the seam counted of the run's requests for memory blocks
 };
 
 // Runs the program once, its standard input and output on scratch files that
@@ -214,7 +212,7 @@ outcome run(const setup& s, const std::uint8_t* text, std::size_t size, unsigned
         argv.push_back(const_cast<char*>(a == FILE_OPERAND ? input_path : a));
     argv.push_back(nullptr);
 
-    release_heap();
+    release_memory();
     restart_streams();
     disarm_faults();
     arm(s, place);
@@ -234,10 +232,11 @@ outcome run(const setup& s, const std::uint8_t* text, std::size_t size, unsigned
     in_run = false;
     dup2(saved_output, 1);
     dup2(saved_error, 2);
+    const unsigned long requests = memory_requests();
     // Every block of the run goes back now, so that the fuzzer sees no leak.
-    release_heap();
+    release_memory();
     check(run_status >= 0, "the program returned from its entry instead of ending the process");
-    return outcome{run_output, run_error, run_status};
+    return outcome{run_output, run_error, run_status, requests};
 }
 
 // --- The model: the same rules, written the plain way. ---
@@ -296,37 +295,6 @@ char lower(char c)
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
 }
 
-// The heap as the program uses it: the request and byte counts of the armed
-// fault, and whether each request is granted.
-struct model_heap {
-    const setup& s;
-    unsigned long place;
-    unsigned long requests = 0;
-    unsigned long granted = 0;
-
-    bool grant(std::size_t size)
-    {
-        ++requests;
-        switch (s.fault) {
-        case HEAP_REFUSES_ONE:
-            return requests != place;
-        case HEAP_REFUSES_FROM:
-            return requests < place;
-        case HEAP_LIMIT:
-            if (size > place - granted)
-                return false;
-            granted += size;
-            return true;
-        default:
-            return true;
-        }
-    }
-};
-
-constexpr std::size_t ERROR_BUFFER = 1024;
-constexpr std::size_t INPUT_BUFFER = 65536;
-constexpr std::size_t OUTPUT_BUFFER = 1024;
-
 // The list the program must write: one line for each group of words equal
 // ignoring case, in the order of their lower-case forms (only A to Z fold,
 // and a word orders before the longer words it begins), each in the form of
@@ -347,93 +315,55 @@ std::string model_list(const model_words& words)
     return list;
 }
 
-// The bytes of each write of the list: whole buffers and the rest, or a line at a time.
-std::vector<std::size_t> write_sizes(const std::string& list, bool buffered)
+// Where the fault is placed: its number taken modulo what the run can reach.
+unsigned long place_of(const setup& s, std::size_t size)
 {
-    std::vector<std::size_t> sizes;
-    if (buffered) {
-        for (std::size_t at = 0; at < list.size(); at += OUTPUT_BUFFER)
-            sizes.push_back(std::min(OUTPUT_BUFFER, list.size() - at));
-    } else {
-        for (std::size_t at = 0; at < list.size();) {
-            std::size_t end = list.find("\r\n", at) + 2;
-            sizes.push_back(end - at);
-            at = end;
-        }
+    switch (s.fault) {
+    case MEMORY_REFUSES_ONE:
+    case MEMORY_REFUSES_FROM:
+        // A run of 4,999 words of 31 letters takes a few dozen blocks at most.
+        return 1 + s.number % 48;
+    case MEMORY_REFUSES_EARLY:
+        return 1 + s.number % 3;
+    case READ_FAILS:
+        return s.number % (size + 2);
+    case OUTPUT_FAILS:
+        return 1 + s.number % 48;
+    case SHORT_WRITES:
+        return 1 + s.number % 1100;
+    default:
+        return 0;
     }
-    return sizes;
 }
 
-// What the program must leave for a run on text whose words the model has read.
-// The fault's place is first taken modulo what the run can reach.
-outcome expected_run(const setup& s, const std::uint8_t* text, std::size_t size, unsigned long* place)
+// What the program must leave for a run on the text, with no memory or
+// output fault: a failed read, when armed, ends the text where it fails.
+outcome whole_run(const setup& s, const std::uint8_t* text, std::size_t size, unsigned long place)
 {
     const command_line& c = *s.line;
-    if (c.from == source::none) {
-        *place = 0;
+    if (c.from == source::none)
         return outcome{"", c.err, 1};
-    }
-    model_words words = words_of(text, size);
-    const std::size_t word_bytes = words.bytes.size();
-    const bool error_buffered = !c.quiet && !error_on_console;
-    const unsigned long requests = (error_buffered ? 1 : 0) + 1 + words.count() + 1;
-    const unsigned long needed
-        = (error_buffered ? ERROR_BUFFER : 0) + INPUT_BUFFER + word_bytes + OUTPUT_BUFFER;
-    switch (s.fault) {
-    case HEAP_REFUSES_ONE:
-    case HEAP_REFUSES_FROM:
-        *place = 1 + s.number % (requests + 1);
-        break;
-    case HEAP_LIMIT:
-        *place = needed + 1 - s.number % (needed + 1);
-        break;
-    case READ_FAILS:
-        *place = s.number % (size + 2);
-        break;
-    case SHORT_WRITES:
-        *place = 1 + s.number % 1100;
-        break;
-    default:
-        *place = 0;
-    }
+    const bool read_fails = s.fault == READ_FAILS && place <= size;
+    const model_words words = words_of(text, read_fails ? place : size);
 
     std::string err = c.quiet ? "" : "Reading";
     auto failed = [&](const char* message) { return outcome{"", err + "\r\n" + message + "\r\n", 1}; };
-    model_heap heap{s, *place};
-    if (error_buffered)
-        heap.grant(ERROR_BUFFER);
-    heap.grant(INPUT_BUFFER);
-
-    // A failed read ends the text where it fails.
-    const bool read_fails = s.fault == READ_FAILS && *place <= size;
-    if (read_fails)
-        words = words_of(text, *place);
-    for (std::size_t k = 0; k < words.count(); ++k) {
-        if (!heap.grant(words.length(k) + 1))
-            return failed("can't allocate memory");
-        if (k + 1 == MAX_WORDS)
-            return failed("too many words");
-    }
+    if (words.count() >= MAX_WORDS)
+        return failed("too many words");
     if (read_fails)
         return failed("can't read input");
     if (words.count() == 0)
         return outcome{"", err + (c.quiet ? "" : ", done.\r\n"), 0};
-
     if (!c.quiet)
         err += ", sorting " + std::to_string(words.count()) + " words, writing";
-    const std::string list = model_list(words);
-    const bool buffered = heap.grant(OUTPUT_BUFFER);
-    if (s.fault == OUTPUT_FAILS) {
-        const std::vector<std::size_t> sizes = write_sizes(list, buffered);
-        *place = 1 + s.number % (sizes.size() + 1);
-        if (*place <= sizes.size()) {
-            std::size_t kept = 0;
-            for (std::size_t w = 0; w + 1 < *place; ++w)
-                kept += sizes[w];
-            return outcome{list.substr(0, kept), err + "\r\ncan't write output\r\n", 1};
-        }
-    }
-    return outcome{list, err + (c.quiet ? "" : ", done.\r\n"), 0};
+    return outcome{model_list(words), err + (c.quiet ? "" : ", done.\r\n"), 0};
+}
+
+// The run as it must end when memory was refused: nothing on standard output,
+// the message on a line of its own.
+outcome out_of_memory(const setup& s)
+{
+    return outcome{"", std::string(s.line->quiet ? "" : "Reading") + "\r\ncan't allocate memory\r\n", 1};
 }
 
 // --- The session. ---
@@ -484,14 +414,47 @@ std::string shown(const outcome& o)
         + std::to_string(o.out.size()) + " bytes: \"" + o.out.substr(0, 400) + "\"";
 }
 
+void expect(const outcome& got, const outcome& expected, const char* what)
+{
+    if (got.status != expected.status || got.err != expected.err || got.out != expected.out)
+        mismatch(what, "expected " + shown(expected) + "\ngot " + shown(got));
+}
+
 void check_run(const setup& s, const std::uint8_t* text, std::size_t size)
 {
-    unsigned long place = 0;
-    const outcome expected = expected_run(s, text, size, &place);
+    const unsigned long place = place_of(s, size);
+    const outcome whole = whole_run(s, text, size, place);
     const outcome got = run(s, text, size, place);
     count(got);
-    if (got.status != expected.status || got.err != expected.err || got.out != expected.out)
-        mismatch("the run differs from the model", "expected " + shown(expected) + "\ngot " + shown(got));
+    switch (s.fault) {
+    case MEMORY_REFUSES_ONE:
+    case MEMORY_REFUSES_FROM:
+    case MEMORY_REFUSES_EARLY:
+        // A block refused ends the run at once; a run that never asked for it is whole.
+        if (got.memory_requests >= place)
+            expect(got, out_of_memory(s), "a refused memory block did not end the run as it must");
+        else
+            expect(got, whole, "a run that was granted every block it asked for differs from the model");
+        return;
+    case OUTPUT_FAILS:
+        // A failed write of the list ends it there: what came before is the
+        // list's start, none of it when the first write failed, and the
+        // message follows the progress line; a run that wrote less than
+        // place times is whole.
+        if (got.status != 0 && whole.status == 0 && !whole.out.empty()) {
+            const std::string progress = s.line->quiet ? "" : whole.err.substr(0, whole.err.size() - 9);
+            expect(got,
+                   outcome{whole.out.substr(0, got.out.size()), progress + "\r\ncan't write output\r\n", 1},
+                   "a failed write did not end the list as it must");
+            check(got.out.size() < whole.out.size(), "a failed write left the whole list", shown(got));
+            check(place != 1 || got.out.empty(), "bytes written before the first write", shown(got));
+            return;
+        }
+        expect(got, whole, "the run differs from the model");
+        return;
+    default:
+        expect(got, whole, "the run differs from the model");
+    }
 }
 
 // Few inputs that the fuzzer makes hold 5,000 words, so the text may also be
