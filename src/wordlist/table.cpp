@@ -69,26 +69,31 @@ size_t next_slot(size_t slot, unsigned step)
     return (slot + step) & (INDEX_SLOTS - 1);
 }
 
-// Builds the index again under the next seed.
-void reseed(word_table& t)
+// The first free slot of the probe of a word of n letters at p with head.
+size_t free_slot(const word_table& t, const unsigned char* p, size_t n, uint64_t head)
+{
+    size_t slot = hash_slot(p, n, head, t.seed);
+    for (unsigned step = 1; t.index[slot] != 0; ++step)
+        slot = next_slot(slot, step);
+    return slot;
+}
+
+// Builds the index again under the next seed, and returns the free slot
+// there of the new word of n letters at p with head.
+[[gnu::noinline]] size_t reseed(word_table& t, const unsigned char* p, size_t n, uint64_t head)
 {
     t.seed = (t.seed * 6364136223846793005u + 1442695040888963407u) | 1;
     memset(t.index, 0, sizeof t.index);
     for (uint16_t k = 0; k < t.distinct; ++k) {
         const auto* s = reinterpret_cast<const unsigned char*>(t.words[k]);
-        const size_t n = strlen(t.words[k]);
-        size_t slot = hash_slot(s, n, t.heads[k], t.seed);
-        for (unsigned step = 1; t.index[slot] != 0; ++step)
-            slot = next_slot(slot, step);
-        t.index[slot] = static_cast<uint16_t>(k + 1);
+        t.index[free_slot(t, s, strlen(t.words[k]), t.heads[k])] = static_cast<uint16_t>(k + 1);
     }
+    return free_slot(t, p, n, head);
 }
 
-// Room for one more word: a block from the system when the one in use is full.
-bool make_room(word_table& t)
+// A block from the system for the words from now on, once the one in use is full.
+[[gnu::noinline]] bool new_block(word_table& t)
 {
-    if (t.next != nullptr && t.next <= t.end)
-        return true;
     // The index's pages are written through before the first word goes in:
     // a page of it first read and then written would cost two faults.
     if (t.next == nullptr)
@@ -127,29 +132,6 @@ void start_table(word_table& t)
     t.end = nullptr;
 }
 
-namespace {
-
-// Stores a new word of n letters at p, with its head, in the free index slot
-// found for it, which a probe reached past taken slots.
-bool add_new_word(word_table& t, const unsigned char* p, size_t n, uint64_t head, size_t slot, size_t taken)
-{
-    if (!make_room(t))
-        return false;
-    if (taken > LONGEST_PROBE) {
-        reseed(t);
-        // The word is new, and goes in the first free slot of its probe.
-        slot = hash_slot(p, n, head, t.seed);
-        for (unsigned step = 1; t.index[slot] != 0; ++step)
-            slot = next_slot(slot, step);
-    }
-    t.words[t.distinct] = store(t, p, n);
-    t.heads[t.distinct] = head;
-    t.index[slot] = ++t.distinct;
-    return true;
-}
-
-} // namespace
-
 bool add_word(word_table& t, const unsigned char* letters, size_t n)
 {
     const uint64_t head = first_bytes(bytes_at(letters) | CASE_BITS, n);
@@ -164,7 +146,16 @@ bool add_word(word_table& t, const unsigned char* letters, size_t n)
             return true;
         }
     }
-    return add_new_word(t, letters, n, head, slot, step);
+    // A new word: stored, with its head, in the free slot its probe reached,
+    // unless the probe ran so long that the index is built again.
+    if ((t.next == nullptr || t.next > t.end) && !new_block(t))
+        return false;
+    if (step > LONGEST_PROBE)
+        slot = reseed(t, letters, n, head);
+    t.words[t.distinct] = store(t, letters, n);
+    t.heads[t.distinct] = head;
+    t.index[slot] = ++t.distinct;
+    return true;
 }
 
 size_t copy_stored(const char* word, unsigned char* out)
