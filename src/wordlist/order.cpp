@@ -1,4 +1,4 @@
-// The sort of the table: folded keys of the words, distributed into buckets, with the slots where groups end.
+// The sort of the table: keys of the words' folded letters, distributed into buckets in place.
 #include "wordlist.h"
 
 #include "table.h"
@@ -10,113 +10,125 @@
 
 namespace {
 
-// The sort works on one 64-bit key a word: six of its letters from some
-// offset, a byte each (its low five bits: A and a are 1, Z and z 26, and the
-// end of the word 0), the first in the highest byte; below them a bit set
-// when the word goes on past those six letters; and below that the word's
-// number in the table. No two words of the table are equal ignoring case,
-// so words whose keys agree in their letters both go on, and are keyed and
-// sorted again on the next six: a word of 31 letters is keyed at most six
-// times.
-constexpr unsigned KEY_LETTERS = 6;
+// The sort works on one 64-bit key a word: eight of its letters from some
+// offset, five bits each (A and a are 1, Z and z 26, and past the word's end
+// 0), the first highest; below them a bit set when the word goes on past
+// those eight letters; and below that the word's number in the table. No two
+// words of the table are equal ignoring case, so words whose keys agree in
+// their letters both go on, and are keyed and sorted again on the next
+// eight: a word of 31 letters is keyed at most four times.
+constexpr unsigned KEY_LETTERS = 8;
 constexpr unsigned SLOT_BITS = 13;
 constexpr uint64_t SLOT = (uint64_t{1} << SLOT_BITS) - 1;
 constexpr uint64_t GOES_ON = uint64_t{1} << SLOT_BITS;
-constexpr uint64_t LETTERS = ~uint64_t{0} << 16;
+constexpr unsigned LETTERS_AT = 24;
 
-static_assert(MAX_WORDS <= SLOT + 1);
+static_assert(MAX_WORDS <= SLOT + 1 && LETTERS_AT >= SLOT_BITS + 1 && LETTERS_AT + 5 * KEY_LETTERS == 64);
 
-// The key's bits above the slot for the letters of a stored word from p on:
-// the eight bytes at p, read by table.h's folded; those after the word's end count as 0.
+// The eight letters of folded bytes v, the first in the lowest byte, five bits each in 40 bits, the first
+// highest: pairs of letters, then pairs of pairs, then the two halves are joined.
+constexpr uint64_t packed_letters(uint64_t v)
+{
+    constexpr uint64_t LETTER_OF_PAIR = 0x001F001F001F001F;
+    constexpr uint64_t PAIR_OF_FOUR = 0x000003FF000003FF;
+    v = (v & LETTER_OF_PAIR) << 5 | (v >> 8 & LETTER_OF_PAIR);
+    v = (v & PAIR_OF_FOUR) << 10 | (v >> 16 & PAIR_OF_FOUR);
+    return (v & 0xFFFFF) << 20 | v >> 32;
+}
+
+static_assert(packed_letters(0x0807060504030201)
+                  == (1ull << 35 | 2ull << 30 | 3u << 25 | 4u << 20 | 5u << 15 | 6u << 10 | 7u << 5 | 8u),
+              "the first letter is the highest");
+
+// The key's bits above the slot for the letters of a stored word from p on: the eight bytes at p, read by
+// table.h's folded, those after the word's end counting as 0, and the byte after them.
 uint64_t key_of(const char* p)
 {
     uint64_t v = folded(p);
-    v = __builtin_bswap64(v & through_end(v));
-    return (v & LETTERS) | ((v & 0xFF00) != 0 ? GOES_ON : 0);
+    const uint64_t upto = through_end(v);
+    const bool goes_on = upto == ~uint64_t{0} && p[KEY_LETTERS] != '\0';
+    return packed_letters(v & upto) << LETTERS_AT | (goes_on ? GOES_ON : 0);
 }
 
-// The key of a word whose head, as the table keeps it, is head: its first
-// eight letters in lower case, 0 past its end, which cut to five bits are
-// the letters that key_of reads.
+// The same key of a word whose head is head, as the table keeps it.
 uint64_t head_key(uint64_t head)
 {
-    const uint64_t v = __builtin_bswap64(head & BYTES_1F);
-    return (v & LETTERS) | ((v & 0xFF00) != 0 ? GOES_ON : 0);
+    return packed_letters(head & BYTES_1F) << LETTERS_AT | ((head & HEAD_GOES_ON) != 0 ? GOES_ON : 0);
 }
 
-// The first two letters of the word of head, five bits each, the first higher: its key's first two bytes.
-unsigned head_two(uint64_t head)
-{
-    return static_cast<unsigned>((head & 31u) << 5 | (head >> 8 & 31u));
-}
+// The first distribution puts the keys in 1,024 buckets by their first two letters.
+constexpr unsigned FIRST_DIGIT_BITS = 10;
+// A distribution below it takes five bits of the keys: 32 buckets.
+constexpr unsigned DIGIT_BITS = 5;
+constexpr unsigned MOST_BUCKETS = 1u << FIRST_DIGIT_BITS;
 
-// The first distribution puts the words in 1,024 buckets by their first two letters (head_two).
-constexpr unsigned FIRST_BUCKETS = 1024;
-
-// A bucket of at most this many keys is kept in order as each key is put in,
-// by insertion; a longer one is distributed again, since insertion into it
-// could cost as much as the square of its length.
+// A bucket of at most this many keys is sorted by insertion; a longer one is
+// distributed again, since insertion into it could cost as much as the
+// square of its length.
 constexpr unsigned SHORT_RUN = 32;
 
-// A bucket's floor when it is too long to keep in order.
-constexpr uint16_t UNORDERED = 0xFFFF;
-static_assert(MAX_WORDS < UNORDERED);
-
-// A distribution's n buckets are two arrays: next, where each one's next key
-// goes, and floor, how far down a key put in may move to keep it in order.
-
-// Turns the sizes in next into where each of the n buckets begins, and sets their floors.
-void place_buckets(uint16_t* next, uint16_t* floor, unsigned n)
+void sort_insertion(uint64_t* keys, unsigned n)
 {
+    for (unsigned i = 1; i < n; ++i) {
+        const uint64_t key = keys[i];
+        unsigned at = i;
+        for (; at > 0 && keys[at - 1] > key; --at)
+            keys[at] = keys[at - 1];
+        keys[at] = key;
+    }
+}
+
+// Moves the n keys in place so that they stand in the order of their digits
+// of bits bits at shift, and sets ends[d] to where the keys of digit d end.
+// Each key is swapped straight into the place of its digit.
+void distribute(uint64_t* keys, unsigned n, unsigned shift, unsigned bits, uint16_t* ends)
+{
+    const unsigned buckets = 1u << bits;
+    const uint64_t mask = buckets - 1;
+    uint16_t next[MOST_BUCKETS] = {};
+    for (unsigned i = 0; i < n; ++i)
+        ++next[keys[i] >> shift & mask];
     unsigned begin = 0;
-    for (unsigned d = 0; d < n; ++d) {
+    for (unsigned d = 0; d < buckets; ++d) {
         const unsigned size = next[d];
         next[d] = static_cast<uint16_t>(begin);
-        floor[d] = size <= SHORT_RUN ? static_cast<uint16_t>(begin) : UNORDERED;
         begin += size;
+        ends[d] = static_cast<uint16_t>(begin);
+    }
+    for (unsigned d = 0; d < buckets; ++d) {
+        while (next[d] < ends[d]) {
+            uint64_t key = keys[next[d]];
+            for (unsigned to; (to = static_cast<unsigned>(key >> shift & mask)) != d;) {
+                const uint64_t there = keys[next[to]];
+                keys[next[to]++] = key;
+                key = there;
+            }
+            keys[next[d]++] = key;
+        }
     }
 }
 
-// Puts key into bucket d, after the keys put in before it or, in a short bucket, among them in order.
-void put_key(uint64_t* keys, uint16_t* next, const uint16_t* floor, unsigned d, uint64_t key)
-{
-    unsigned at = next[d]++;
-    // The keys read are those of the bucket put in before, above its floor;
-    // cppcheck takes them for the array's unwritten rest.
-    // cppcheck-suppress uninitvar
-    for (; at > floor[d] && keys[at - 1] > key; --at)
-        keys[at] = keys[at - 1];
-    keys[at] = key;
-}
+void sort_keys(uint64_t* keys, unsigned n);
 
-void sort_keys(uint64_t* keys, unsigned n, uint64_t* room);
-
-// The words' keys, and the room a bucket is distributed through: off the
-// stack, and touched only as far as the words reach.
-uint64_t word_keys[MAX_WORDS];
-uint64_t spare[MAX_WORDS];
-
-// Sorts each of the n buckets too long to have been kept in order as it was filled.
-void sort_long_buckets(uint64_t* keys, const uint16_t* next, const uint16_t* floor, unsigned n, uint64_t* room)
+// Sorts each of the buckets that distribute left, the keys of bucket d ending at ends[d].
+void sort_buckets(uint64_t* keys, const uint16_t* ends, unsigned buckets)
 {
     unsigned begin = 0;
-    for (unsigned d = 0; d < n; ++d) {
-        if (floor[d] == UNORDERED)
-            sort_keys(keys + begin, next[d] - begin, room);
-        begin = next[d];
+    for (unsigned d = 0; d < buckets; ++d) {
+        const unsigned size = ends[d] - begin;
+        if (size > SHORT_RUN)
+            sort_keys(keys + begin, size);
+        else if (size > 1)
+            sort_insertion(keys + begin, size);
+        begin = ends[d];
     }
 }
 
-// A distribution below the first takes five bits of the keys: 32 buckets.
-constexpr unsigned DIGIT_BITS = 5;
-constexpr unsigned BUCKETS = 1u << DIGIT_BITS;
-
-// Sorts n keys, all different: when they are not in order already, they are
-// distributed through the room into buckets on the five bits from the
-// highest that differs among them down, in the order they come. Each
-// distribution below is on lower bits, so no key is distributed more than 13
-// times, and no input makes the sort quadratic.
-void sort_keys(uint64_t* keys, unsigned n, uint64_t* room)
+// Sorts n keys, all different: unless they are in order already, they are
+// distributed on the five bits from the highest that differs among them
+// down. Each distribution below is on lower bits, so no key is distributed
+// more than 13 times, and no input makes the sort quadratic.
+void sort_keys(uint64_t* keys, unsigned n)
 {
     uint64_t differ = 0;
     bool ordered = true;
@@ -128,17 +140,9 @@ void sort_keys(uint64_t* keys, unsigned n, uint64_t* room)
         return;
     const unsigned high = 63 - count_high_zeros(differ);
     const unsigned shift = high >= DIGIT_BITS - 1 ? high + 1 - DIGIT_BITS : 0;
-
-    uint16_t next[BUCKETS] = {};
-    uint16_t floor[BUCKETS];
-    for (unsigned i = 0; i < n; ++i) {
-        room[i] = keys[i];
-        ++next[keys[i] >> shift & (BUCKETS - 1)];
-    }
-    place_buckets(next, floor, BUCKETS);
-    for (unsigned i = 0; i < n; ++i)
-        put_key(keys, next, floor, room[i] >> shift & (BUCKETS - 1), room[i]);
-    sort_long_buckets(keys, next, floor, BUCKETS, room);
+    uint16_t ends[1u << DIGIT_BITS];
+    distribute(keys, n, shift, DIGIT_BITS, ends);
+    sort_buckets(keys, ends, 1u << DIGIT_BITS);
 }
 
 // Sorts the n keys of words that agree in all their letters before offset,
@@ -166,7 +170,7 @@ void sort_ties(uint64_t* keys, unsigned n, unsigned offset, char* const* words)
         const uint64_t slot = keys[k] & SLOT;
         keys[k] = key_of(words[slot] + offset) | slot;
     }
-    sort_keys(keys, n, spare);
+    sort_keys(keys, n);
     sort_runs(keys, n, offset, words);
 }
 
@@ -176,25 +180,22 @@ void sort_words(word_table& table)
 {
     const unsigned count = table.distinct;
     char** const words = table.words;
-    const uint64_t* const heads = table.heads;
-    // The first keys are made from the words' heads, which the table keeps
-    // beside them: one pass counts their first two letters, and a second puts
-    // each word's key in its bucket of those.
-    uint16_t next[FIRST_BUCKETS] = {};
-    uint16_t floor[FIRST_BUCKETS];
+    // The heads, which the table keeps beside the words and needs no more,
+    // become the first keys, and are sorted in place: first on their first
+    // two letters.
+    uint64_t* const keys = table.heads;
     for (unsigned i = 0; i < count; ++i)
-        ++next[head_two(heads[i])];
-    place_buckets(next, floor, FIRST_BUCKETS);
-    for (unsigned i = 0; i < count; ++i)
-        put_key(word_keys, next, floor, head_two(heads[i]), head_key(heads[i]) | i);
-    sort_long_buckets(word_keys, next, floor, FIRST_BUCKETS, spare);
-    sort_runs(word_keys, count, 0, words);
+        keys[i] = head_key(keys[i]) | i;
+    uint16_t ends[MOST_BUCKETS];
+    distribute(keys, count, 64 - FIRST_DIGIT_BITS, FIRST_DIGIT_BITS, ends);
+    sort_buckets(keys, ends, MOST_BUCKETS);
+    sort_runs(keys, count, 0, words);
 
     // The words in the keys' order, over the keys already read, and then back into the table.
-    auto* sorted = reinterpret_cast<unsigned char*>(word_keys);
+    auto* sorted = reinterpret_cast<unsigned char*>(keys);
     for (unsigned i = 0; i < count; ++i) {
-        char* word = words[word_keys[i] & SLOT];
+        char* word = words[keys[i] & SLOT];
         memcpy(sorted + i * sizeof word, &word, sizeof word);
     }
-    memcpy(words, word_keys, count * sizeof(char*));
+    memcpy(words, keys, count * sizeof(char*));
 }

@@ -134,13 +134,13 @@ void start_table(word_table& t)
 
 bool add_word(word_table& t, const unsigned char* letters, size_t n)
 {
-    const uint64_t head = first_bytes(bytes_at(letters) | CASE_BITS, n);
+    const uint64_t head = first_bytes(bytes_at(letters) | CASE_BITS, n) | (n > 8 ? HEAD_GOES_ON : 0);
     size_t slot = hash_slot(letters, n, head, t.seed);
     unsigned step = 0;
     for (uint16_t e; (e = t.index[slot]) != 0; slot = next_slot(slot, ++step)) {
-        // A head with a 0 byte ends there; one of eight letters may go on.
+        // Heads that agree are of words of the same length up to eight letters, or both longer.
         char* const stored = t.words[e - 1];
-        if (t.heads[e - 1] == head && (n < 8 || (n == 8 ? stored[8] == '\0' : same_rest(stored, letters, n)))) {
+        if (t.heads[e - 1] == head && (n <= 8 || same_rest(stored, letters, n))) {
             // A repeat: its form stands for the group from now on.
             copy_short(stored, letters, n);
             return true;

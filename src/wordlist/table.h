@@ -22,6 +22,10 @@ constexpr size_t STORED_READ = 40;
 /// Bytes from a word's start in the reader's buffer that add_word may read (the letters and what follows).
 constexpr size_t WORD_READ = 32;
 
+/// The bit of a word's head, as the table keeps it, set when the word has more than eight letters: the top bit
+/// of its eighth letter, which no letter has.
+constexpr uint64_t HEAD_GOES_ON = uint64_t{1} << 63;
+
 /// Empties the table, for a new run.
 void start_table(word_table& table);
 

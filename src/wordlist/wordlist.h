@@ -20,7 +20,7 @@ struct word_table {
     unsigned char* next;         // where the next new word goes in the current block
     unsigned char* end;          // the end of the current block's room for words
     char* words[MAX_WORDS];      // each stored word: in the order first read, until sorted
-    uint64_t heads[MAX_WORDS];   // each word's first eight letters in lower case, as bytes_at reads them
+    uint64_t heads[MAX_WORDS];   // each word's first eight letters in lower case, the sort's keys once it runs
     uint16_t index[INDEX_SLOTS]; // the slot of a word's hash holds its number + 1; 0 is free
 };
 
