@@ -72,9 +72,10 @@ messages() {
     grep -qF "\`$banner\`" "$readme" || fail "$readme does not quote the banner $banner"
 }
 
-# The statuses the page gives for the two signals, each with nothing on a
-# standard error that is a file: a pipe whose read end is closed before the
-# program starts, so that no write can succeed, and a file-size limit of 0.
+# The statuses the page gives for the two signals, each leaving nothing of
+# the buffered progress line: a pipe whose read end is closed before the
+# program starts, so that no write can succeed, and a file-size limit of 0 on
+# the list, standard error a pipe that the limit does not bound.
 signals() {
     grep -q '^\.B 141$' "$page" && grep -q '^\.B 153$' "$page" || fail "its EXIT STATUS does not give 141 and 153"
     printf 'The cat saw the dog\n' >"$scratch/text"
@@ -87,10 +88,11 @@ os.dup2(w, 1)
 os.execvp("bash", ["bash", "-c", sys.argv[1]])' "'$bin' '$scratch/text' 2>'$scratch/err'; echo \$? >&2" 2>&1)
     [ "$status" = 141 ] && [ ! -s "$scratch/err" ] ||
         fail "a closed pipe gives status $status and '$(cat "$scratch/err")', not 141 and nothing"
+    local err
     status=0
-    (ulimit -f 0 && exec "$bin" "$scratch/text" >"$scratch/list" 2>"$scratch/err") || status=$?
-    [ "$status" = 153 ] && [ ! -s "$scratch/err" ] && [ ! -s "$scratch/list" ] ||
-        fail "a file-size limit of 0 gives status $status and '$(cat "$scratch/err")', not 153 and nothing"
+    err=$(ulimit -f 0 && exec "$bin" "$scratch/text" 2>&1 >"$scratch/list") || status=$?
+    [ "$status" = 153 ] && [ -z "$err" ] && [ ! -s "$scratch/list" ] ||
+        fail "a file-size limit of 0 gives status $status and '$err', not 153 and nothing"
 }
 
 # Runs again the session in $1 ("$ command" lines, each followed by what it
