@@ -17,9 +17,9 @@ find_program(QUILLORN_MANDOC mandoc)
 if(QUILLORN_MANDOC)
   set(manual_script ${CMAKE_CURRENT_LIST_DIR}/windows-manual.cmake)
   add_custom_command(OUTPUT quillorn.html
-    COMMAND ${CMAKE_COMMAND} -DMANDOC=${QUILLORN_MANDOC} -DIN=${PROJECT_SOURCE_DIR}/doc/quillorn.1
+    COMMAND ${CMAKE_COMMAND} -DMANDOC=${QUILLORN_MANDOC} -DIN=${PROJECT_SOURCE_DIR}/doc/windows/quillorn.1
             -DSTYLE=${PROJECT_SOURCE_DIR}/doc/windows/manual.css -DOUT=quillorn.html -P ${manual_script}
-    DEPENDS doc/quillorn.1 doc/windows/manual.css ${manual_script}
+    DEPENDS doc/windows/quillorn.1 doc/windows/manual.css ${manual_script}
     VERBATIM)
   add_custom_target(quillorn_manual_html ALL DEPENDS quillorn.html)
 else()

@@ -1,4 +1,4 @@
-# Renders the manual page as HTML for Windows readers, its stylesheet inside, in CR LF: cmake -DMANDOC=mandoc -DIN=page -DSTYLE=css -DOUT=html -P this.
+# Renders the Windows manual page as HTML, its stylesheet inside, in CR LF: cmake -DMANDOC=mandoc -DIN=page -DSTYLE=css -DOUT=html -P this.
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${MANDOC} -T html ${IN} OUTPUT_VARIABLE html RESULT_VARIABLE status)
 if(NOT status EQUAL 0)

@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
-need cmake ninja-build g++ libgtest-dev musl-tools binutils
+# mandoc, man-db, bsdextrautils and python3 for the manual pages' tests, which musl-test runs.
+need cmake ninja-build g++ libgtest-dev musl-tools binutils mandoc man-db bsdextrautils python3
 
 fail() {
     echo "musl: $*" >&2
@@ -40,7 +41,8 @@ carried=$(comm -12 <(echo "$seams") <(names "$program") | tr '\n' ' ')
 echo "musl: none of the $(wc -l <<<"$seams") names of the fault seams is in $program"
 
 # The tests are built against glibc and run the release build's programs: the
-# program and its fault harness, both linked against musl.
+# program and its fault harness, both linked against musl; the manual pages'
+# tests (label man) hold the pages to this program, the one users run.
 cmake --workflow --preset musl-test
 
 # The tests labelled slow against it: 1 GiB of separators through a pipe, in

@@ -59,11 +59,11 @@ crlf() { tr -d '\r' | sed 's/$/\r/'; }
 sed "s/@PROJECT_VERSION@/$version/g" "$first/doc/windows/README.txt" | crlf | cmp - "$unpacked/README.txt" ||
     fail "README.txt is not doc/windows/README.txt with version $version in CR LF"
 crlf <"$first/LICENSE" | cmp - "$unpacked/LICENSE.txt" || fail "LICENSE.txt is not LICENSE in CR LF"
-mandoc -T html "$first/doc/quillorn.1" |
+mandoc -T html "$first/doc/windows/quillorn.1" |
     awk -v style="$first/doc/windows/manual.css" '
         $0 == "</head>" { print "<style>"; while ((getline line <style) > 0) print line; print "</style>" }
         { print }' | crlf | cmp - "$unpacked/quillorn.html" ||
-    fail "quillorn.html is not doc/quillorn.1 through mandoc -T html with doc/windows/manual.css, in CR LF"
+    fail "quillorn.html is not doc/windows/quillorn.1 through mandoc -T html with doc/windows/manual.css, in CR LF"
 # The README speaks of the zip's files by the names they have there.
 while read -r file; do
     grep -qF "$file" "$unpacked/README.txt" || fail "README.txt does not name $file"
