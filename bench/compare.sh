@@ -9,7 +9,8 @@
 # generated ones (bench/inputs.sh). ROUNDS (default 11) sets how often each
 # comparison is repeated: every ratio printed is the median over the rounds of
 # the ratio of the medians within a round, so that a burst of load on a shared
-# machine spoils one round, not the result. QUICK=1 takes 3 rounds and 50 MB
+# machine spoils one round, not the result; every second round runs its
+# commands in the reverse order. QUICK=1 takes 3 rounds and 50 MB
 # of separators, for a run of a minute or so. SEPARATOR_MB (default 200) sets
 # the size of input (d). WORK names a directory for the generated inputs
 # (default: a fresh one under /tmp, removed at the end). Nothing is installed:
@@ -43,7 +44,7 @@ command -v hyperfine >/dev/null || missing+=("hyperfine (Debian package hyperfin
 command -v valgrind >/dev/null || missing+=("valgrind (Debian package valgrind)")
 command -v cc >/dev/null || missing+=("cc (Debian package gcc)")
 command -v musl-gcc >/dev/null || missing+=("musl-gcc (Debian package musl-tools)")
-for tool in awk tr sort cat truncate sh; do
+for tool in awk tr sort tac cat truncate sh; do
     command -v "$tool" >/dev/null || missing+=("$tool (Debian package coreutils or mawk)")
 done
 [ -x "$program" ] || missing+=("$program (build it: cmake --workflow --preset release)")
@@ -112,11 +113,31 @@ for libc in glibc musl; do
     noops+=("$work/noop-$libc.copy")
 done
 
-# hyperfine's medians in seconds, one line per command, in the order given.
+# medians ROUND OPTION... -n NAME COMMAND...: hyperfine's medians in seconds,
+# one line per command, in the order given. Every second round runs the
+# commands in the reverse order, so that neither the first nor the last place
+# in a call, nor a drift of the machine's load along it, favours one of them.
 medians() {
-    local csv="$work/result.csv"
-    hyperfine --style none --export-csv "$csv" "$@" >/dev/null 2>&1
-    awk -F, 'NR > 1 { print $4 }' "$csv"
+    local round=$1 csv="$work/result.csv" options=() commands=() i
+    shift
+    while [ "$1" != -n ]; do
+        options+=("$1")
+        shift
+    done
+    if ((round % 2 == 0)); then
+        while [ $# -gt 0 ]; do
+            commands=("$1" "$2" "$3" "${commands[@]}")
+            shift 3
+        done
+    else
+        commands=("$@")
+    fi
+    hyperfine --style none --export-csv "$csv" "${options[@]}" "${commands[@]}" >/dev/null 2>&1
+    if ((round % 2 == 0)); then
+        awk -F, 'NR > 1 { print $4 }' "$csv" | tac
+    else
+        awk -F, 'NR > 1 { print $4 }' "$csv"
+    fi
 }
 
 # The median of the numbers on standard input.
@@ -146,7 +167,7 @@ startup_target() {
     for ((r = 1; r <= rounds; r++)); do
         local runs=(-n no-op-glibc "${noops[0]}" -n no-op-musl "${noops[1]}")
         for i in "${!names[@]}"; do runs+=(-n "${names[$i]}" "${programs[$i]} $file"); done
-        mapfile -t m < <(medians -N --warmup 20 --runs 100 --output "$work/out.txt" "${runs[@]}")
+        mapfile -t m < <(medians "$r" -N --warmup 20 --runs 100 --output "$work/out.txt" "${runs[@]}")
         local line
         line="$(awk -v g="${m[0]}" -v u="${m[1]}" 'BEGIN { printf "%.0f %.0f ", g * 1e6, u * 1e6 }')"
         for i in "${!names[@]}"; do line+="$(ratio "${m[$((i + 2))]}" "${m[0]}") $(ratio "${m[$((i + 2))]}" "${m[1]}") "; done
@@ -210,7 +231,7 @@ echo "4. (d) $separator_bytes bytes of separators only, file operand: throughput
 for ((r = 1; r <= rounds; r++)); do
     runs=(-n cat "cat $separators")
     for i in "${!names[@]}"; do runs+=(-n "${names[$i]}" "${programs[$i]} $separators"); done
-    mapfile -t m < <(medians -N --warmup 2 --runs 10 "${runs[@]}")
+    mapfile -t m < <(medians "$r" -N --warmup 2 --runs 10 "${runs[@]}")
     line=""
     for i in "${!names[@]}"; do line+="$(ratio "${m[0]}" "${m[$((i + 1))]}") "; done
     [ -z "$baseline" ] || line+="$(ratio "${m[2]}" "${m[1]}")"
@@ -285,7 +306,7 @@ for ((r = 1; r <= rounds; r++)); do
     runs=(-n pipe-cat "sh -c \"cat $separators | cat\"")
     for i in "${!names[@]}"; do runs+=(-n "pipe-${names[$i]}" "sh -c \"cat $separators | ${programs[$i]}\""); done
     runs+=(-n pipe-tr "sh -c \"cat $separators | LC_ALL=C tr -cs 'A-Za-z' '\\n'\"")
-    mapfile -t m < <(medians -N --warmup 2 --runs 10 "${runs[@]}")
+    mapfile -t m < <(medians "$r" -N --warmup 2 --runs 10 "${runs[@]}")
     line="$(awk -v b="$separator_bytes" -v s="${m[1]}" 'BEGIN { printf "%.2f", b / s / 1e9 }') "
     line+="$(ratio "${m[0]}" "${m[1]}") $(ratio "${m[${#names[@]} + 1]}" "${m[1]}")"
     [ -z "$baseline" ] || line+=" $(ratio "${m[2]}" "${m[1]}")"
