@@ -4,14 +4,24 @@
 #   bench/compare.sh [PROGRAM]        PROGRAM defaults to build/release/quillorn
 #
 # BASELINE names an earlier build, measured in the same hyperfine calls; the
-# "nothing gets worse" target needs it. ROUNDS (default 11) sets how often each
+# "nothing gets worse" target and the next targets of time and faults need it.
+# EXTRA_INPUT names a file of one's own, measured as input (x) beside the
+# generated ones (bench/inputs.sh). ROUNDS (default 11) sets how often each
 # comparison is repeated: every ratio printed is the median over the rounds of
 # the ratio of the medians within a round, so that a burst of load on a shared
-# machine spoils one round, not the result. QUICK=1 takes 3 rounds and 50 MB
+# machine spoils one round, not the result; every second round runs its
+# commands in the reverse order. QUICK=1 takes 3 rounds and 50 MB
 # of separators, for a run of a minute or so. SEPARATOR_MB (default 200) sets
 # the size of input (d). WORK names a directory for the generated inputs
 # (default: a fresh one under /tmp, removed at the end). Nothing is installed:
 # missing tools are named.
+#
+# The lines that say "next target" hold the program to the engine's next
+# goals, set beside the release build of 42f8a6d as BASELINE: where text
+# repeats its words, a fifth fewer page faults and much less time, most on the
+# real text (e), whose groups are the largest; no more time on different
+# words, and no more anywhere else. BENCHMARKS.md ("The next targets") says
+# why each is where it is.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -34,7 +44,7 @@ command -v hyperfine >/dev/null || missing+=("hyperfine (Debian package hyperfin
 command -v valgrind >/dev/null || missing+=("valgrind (Debian package valgrind)")
 command -v cc >/dev/null || missing+=("cc (Debian package gcc)")
 command -v musl-gcc >/dev/null || missing+=("musl-gcc (Debian package musl-tools)")
-for tool in awk tr sort cat truncate sh; do
+for tool in awk tr sort tac cat truncate sh; do
     command -v "$tool" >/dev/null || missing+=("$tool (Debian package coreutils or mawk)")
 done
 [ -x "$program" ] || missing+=("$program (build it: cmake --workflow --preset release)")
@@ -70,11 +80,15 @@ done
 echo "generating inputs in $work"
 text=$work/a-text.txt
 distinct=$work/b-distinct.txt
+licence=$work/e-licence.txt
+extra=$work/x-extra.txt
 empty=$work/c-empty.txt
 separators=$work/d-separators.txt
 separator_bytes=$((separator_mb * 1000000))
-[ -s "$text" ] || make_text_words 4999 >"$text"
-[ -s "$distinct" ] || make_distinct_words 4999 >"$distinct"
+[ -s "$text" ] || make_input a "$text"
+[ -s "$distinct" ] || make_input b "$distinct"
+[ -s "$licence" ] || make_input e "$licence"
+[ -z "${EXTRA_INPUT:-}" ] || make_input x "$extra"
 : >"$empty"
 [ -f "$separators" ] && [ "$(wc -c <"$separators")" -eq "$separator_bytes" ] ||
     make_separators "$separators" "$separator_bytes" "$work"
@@ -99,11 +113,31 @@ for libc in glibc musl; do
     noops+=("$work/noop-$libc.copy")
 done
 
-# hyperfine's medians in seconds, one line per command, in the order given.
+# medians ROUND OPTION... -n NAME COMMAND...: hyperfine's medians in seconds,
+# one line per command, in the order given. Every second round runs the
+# commands in the reverse order, so that neither the first nor the last place
+# in a call, nor a drift of the machine's load along it, favours one of them.
 medians() {
-    local csv="$work/result.csv"
-    hyperfine --style none --export-csv "$csv" "$@" >/dev/null 2>&1
-    awk -F, 'NR > 1 { print $4 }' "$csv"
+    local round=$1 csv="$work/result.csv" options=() commands=() i
+    shift
+    while [ "$1" != -n ]; do
+        options+=("$1")
+        shift
+    done
+    if ((round % 2 == 0)); then
+        while [ $# -gt 0 ]; do
+            commands=("$1" "$2" "$3" "${commands[@]}")
+            shift 3
+        done
+    else
+        commands=("$@")
+    fi
+    hyperfine --style none --export-csv "$csv" "${options[@]}" "${commands[@]}" >/dev/null 2>&1
+    if ((round % 2 == 0)); then
+        awk -F, 'NR > 1 { print $4 }' "$csv" | tac
+    else
+        awk -F, 'NR > 1 { print $4 }' "$csv"
+    fi
 }
 
 # The median of the numbers on standard input.
@@ -125,17 +159,19 @@ rounds_of() {
 
 # startup_target LABEL FILE: the two no-ops' times in microseconds, then each
 # program's time over the glibc no-op's and over the musl no-op's, two figures a
-# program, one hyperfine call per round.
+# program, and with a baseline quillorn's time over the baseline's; one
+# hyperfine call per round.
 startup_target() {
     local label=$1 file=$2 rounds_file="$work/$1.rounds" r i
     : >"$rounds_file"
     for ((r = 1; r <= rounds; r++)); do
         local runs=(-n no-op-glibc "${noops[0]}" -n no-op-musl "${noops[1]}")
         for i in "${!names[@]}"; do runs+=(-n "${names[$i]}" "${programs[$i]} $file"); done
-        mapfile -t m < <(medians -N --warmup 20 --runs 100 --output "$work/out.txt" "${runs[@]}")
+        mapfile -t m < <(medians "$r" -N --warmup 20 --runs 100 --output "$work/out.txt" "${runs[@]}")
         local line
         line="$(awk -v g="${m[0]}" -v u="${m[1]}" 'BEGIN { printf "%.0f %.0f ", g * 1e6, u * 1e6 }')"
         for i in "${!names[@]}"; do line+="$(ratio "${m[$((i + 2))]}" "${m[0]}") $(ratio "${m[$((i + 2))]}" "${m[1]}") "; done
+        [ -z "$baseline" ] || line+="$(ratio "${m[2]}" "${m[3]}")"
         echo "$line" >>"$rounds_file"
     done
     rounds_of "$rounds_file"
@@ -148,37 +184,54 @@ instructions() {
     echo "$line"
 }
 
-# report TARGET LABEL TIME-LIMIT INSTRUCTION-LIMIT: prints the target's line from the figures.
+# report_startup TARGET WHAT TIME-LIMIT INSTRUCTION-LIMIT FILE [NEXT-TIME-LIMIT
+# [NEXT-INSTRUCTION-LIMIT]]: measures FILE and prints the target's lines; an
+# empty limit sets no target. With a baseline, NEXT-TIME-LIMIT bounds
+# quillorn's time over the baseline's ("same" for no higher, within 5 %).
 report_startup() {
-    local target=$1 what=$2 limit=$3 instruction_limit=$4 file=$5
+    local target=$1 what=$2 limit=$3 instruction_limit=$4 file=$5 next_limit=${6:-} next_instructions=${7:-}
     local -a times counts
     read -r -a times <<<"$(startup_target "$target" "$file")"
     read -r -a counts <<<"$(instructions "$target" "$file")"
     echo "$target. $what"
-    echo "   quillorn: ${times[2]} x the static glibc no-op (target <= $limit: $(verdict "${times[2]}" "<=" "$limit")), ${times[3]} x the static musl no-op"
+    if [ -n "$limit" ]; then
+        echo "   quillorn: ${times[2]} x the static glibc no-op (target <= $limit: $(verdict "${times[2]}" "<=" "$limit")), ${times[3]} x the static musl no-op"
+    else
+        echo "   quillorn: ${times[2]} x the static glibc no-op, ${times[3]} x the static musl no-op"
+    fi
     if [ -n "$instruction_limit" ]; then
         echo "   quillorn: $(thousands "${counts[0]}") instructions (target <= $(thousands "$instruction_limit"):" \
             "$(verdict "${counts[0]}" "<=" "$instruction_limit"))"
-    else
+    elif [ -z "$next_instructions" ]; then
         echo "   quillorn: $(thousands "${counts[0]}") instructions"
     fi
     [ -z "$baseline" ] || echo "   baseline: ${times[4]} x the static glibc no-op, ${times[5]} x the static musl no-op, $(thousands "${counts[1]}") instructions"
     echo "   (the no-ops in these calls: glibc ${times[0]} us, musl ${times[1]} us)"
+    if [ -n "$baseline" ]; then
+        local against="   quillorn: ${times[6]} x the baseline's time"
+        case $next_limit in
+            "") echo "$against" ;;
+            same) echo "$against (next target: no higher, within 5 %: $(verdict "${times[6]}" "<=" 1.05))" ;;
+            *) echo "$against (next target <= $next_limit: $(verdict "${times[6]}" "<=" "$next_limit"))" ;;
+        esac
+    fi
+    [ -z "$next_instructions" ] || echo "   quillorn: $(thousands "${counts[0]}") instructions" \
+        "(next target <= $(thousands "$next_instructions"): $(verdict "${counts[0]}" "<=" "$next_instructions"))"
 }
 
 echo
 echo "Each figure is the median over $rounds rounds of a ratio of medians measured side by side in one hyperfine call."
 echo
-report_startup 1 "(a) $(wc -c <"$text") bytes, 4,999 words of a text, file operand, output to a file" 0.9 1200000 "$text"
-report_startup 2 "(b) 4,999 different words of 1 to 31 letters, mixed case" 1.25 1300000 "$distinct"
-report_startup 3 "(c) an empty file" 0.5 "" "$empty"
+report_startup 1 "(a) $(wc -c <"$text") bytes, 4,999 words of a text, file operand, output to a file" 0.9 1200000 "$text" 0.85 650000
+report_startup 2 "(b) 4,999 different words of 1 to 31 letters, mixed case" 1.25 1300000 "$distinct" 1.0 1000000
+report_startup 3 "(c) an empty file" 0.5 "" "$empty" same
 
 echo "4. (d) $separator_bytes bytes of separators only, file operand: throughput against cat FILE > /dev/null"
 : >"$work/4.rounds"
 for ((r = 1; r <= rounds; r++)); do
     runs=(-n cat "cat $separators")
     for i in "${!names[@]}"; do runs+=(-n "${names[$i]}" "${programs[$i]} $separators"); done
-    mapfile -t m < <(medians -N --warmup 2 --runs 10 "${runs[@]}")
+    mapfile -t m < <(medians "$r" -N --warmup 2 --runs 10 "${runs[@]}")
     line=""
     for i in "${!names[@]}"; do line+="$(ratio "${m[0]}" "${m[$((i + 1))]}") "; done
     [ -z "$baseline" ] || line+="$(ratio "${m[2]}" "${m[1]}")"
@@ -220,7 +273,9 @@ resources() {
 }
 
 worse=0
-for input in "(a) $text" "(b) $distinct" "(c) $empty" "(d) $separators" "(d) through a pipe"; do
+inputs=("(a) $text" "(b) $distinct" "(c) $empty" "(d) $separators" "(d) through a pipe" "(e) $licence")
+[ -z "${EXTRA_INPUT:-}" ] || inputs+=("(x) $extra")
+for input in "${inputs[@]}"; do
     label=${input%% *}
     file=${input#* }
     line="   $label"
@@ -232,6 +287,7 @@ for input in "(a) $text" "(b) $distinct" "(c) $empty" "(d) $separators" "(d) thr
             read -r rss faults <<<"$(resources "${programs[$i]}" "$file")"
         fi
         line+=" ${names[$i]} $rss KiB, $faults faults;"
+        [ "$input" != "(a) $text" ] || text_faults[i]=$faults
         if [ "$i" -eq 0 ]; then
             new_rss=$rss new_faults=$faults
         elif [ "$new_rss" -gt "$rss" ] || [ "$new_faults" -gt "$faults" ]; then
@@ -250,7 +306,7 @@ for ((r = 1; r <= rounds; r++)); do
     runs=(-n pipe-cat "sh -c \"cat $separators | cat\"")
     for i in "${!names[@]}"; do runs+=(-n "pipe-${names[$i]}" "sh -c \"cat $separators | ${programs[$i]}\""); done
     runs+=(-n pipe-tr "sh -c \"cat $separators | LC_ALL=C tr -cs 'A-Za-z' '\\n'\"")
-    mapfile -t m < <(medians -N --warmup 2 --runs 10 "${runs[@]}")
+    mapfile -t m < <(medians "$r" -N --warmup 2 --runs 10 "${runs[@]}")
     line="$(awk -v b="$separator_bytes" -v s="${m[1]}" 'BEGIN { printf "%.2f", b / s / 1e9 }') "
     line+="$(ratio "${m[0]}" "${m[1]}") $(ratio "${m[${#names[@]} + 1]}" "${m[1]}")"
     [ -z "$baseline" ] || line+=" $(ratio "${m[2]}" "${m[1]}")"
@@ -263,6 +319,8 @@ if [ -n "$baseline" ]; then
         "$(verdict "${pipe[3]}" ">=" 0.95))"
     awk -v p="${pipe[3]}" 'BEGIN { exit !(p < 0.95) }' && worse=1
     echo "   target 5: $([ "$worse" -eq 0 ] && echo "met" || echo "NOT met")"
+    faults_ratio=$(ratio "${text_faults[0]}" "${text_faults[1]}")
+    echo "   (a) minor faults: quillorn $faults_ratio x the baseline's (next target <= 0.8: $(verdict "$faults_ratio" "<=" 0.8))"
 else
     echo "   (set BASELINE to an earlier build to compare memory, faults and the pipe against it)"
 fi
@@ -276,3 +334,17 @@ size=$(wc -c <"$program")
 versions=$(grep -a -o 'GLIBC_[A-Z0-9_.]*' "$program" | sort -u | tr '\n' ' ' || true)
 echo "6. the program's file: $(thousands "$size") bytes (target <= 65,536: $(verdict "$size" "<=" 65536))," \
     "glibc's names in it: ${versions:-none} (target: none: $([ -z "$versions" ] && echo met || echo "NOT met"))"
+
+# ---- a real text, and an input of one's own --------------------------------
+
+report_startup 7 "(e) $(wc -c <"$licence") bytes, the first 4,999 words of $licence_text, file operand, output to a file" \
+    "" "" "$licence" 0.80 700000
+if [ -n "${EXTRA_INPUT:-}" ]; then
+    report_startup 8 "(x) $(wc -c <"$extra") bytes of $EXTRA_INPUT, file operand, output to a file" "" "" "$extra"
+    # However it is built against the program, no input may cost more than a
+    # few times what different words do.
+    read -r -a counts <<<"$(instructions x "$distinct")"
+    read -r -a extra_counts <<<"$(instructions x "$extra")"
+    per_distinct=$(ratio "${extra_counts[0]}" "${counts[0]}")
+    echo "   quillorn: $per_distinct x the instructions of (b) (next target <= 3: $(verdict "$per_distinct" "<=" 3))"
+fi

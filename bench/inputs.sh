@@ -79,6 +79,73 @@ make_separators() {
     truncate -s "$size" "$file"
 }
 
+# (e) A real text: the first COUNT words of the GNU General Public License,
+# version 3, as every Debian machine has it (package base-files), cut right
+# after the letter that ends the COUNT-th word, so that a run of COUNT words
+# completes. The licence's text has not changed since 2007.
+licence_text=/usr/share/common-licenses/GPL-3
+make_licence_words() {
+    if [ ! -r "$licence_text" ]; then
+        echo "inputs.sh: can't read $licence_text, input (e) (Debian package base-files)" >&2
+        return 1
+    fi
+    first_words "$1" "$licence_text"
+}
+
+# The first COUNT words of FILE, counted as the program counts them: runs of
+# ASCII letters, every occurrence, a run of 32 letters or more cut into words
+# of 31 with the 32nd dropped. The bytes are FILE's, up to the last letter of
+# the COUNT-th word; a FILE with fewer words is refused.
+first_words() {
+    local count=$1 file=$2 end
+    end=$(LC_ALL=C awk -v count="$count" '
+        {
+            rest = $0
+            at = 0
+            while (match(rest, /[A-Za-z]+/)) {
+                run = at + RSTART - 1
+                for (piece = 0; piece < RLENGTH; piece += 32) {
+                    if (++words == count) {
+                        print offset + run + piece + (RLENGTH - piece < 31 ? RLENGTH - piece : 31)
+                        exit
+                    }
+                }
+                at += RSTART + RLENGTH - 1
+                rest = substr(rest, RSTART + RLENGTH)
+            }
+            offset += length($0) + 1
+        }' "$file")
+    if [ -z "$end" ]; then
+        echo "inputs.sh: $file holds fewer than $count words" >&2
+        return 1
+    fi
+    head -c "$end" "$file"
+}
+
+# The inputs of words that the benchmarks measure, by label, and make_input
+# LABEL FILE, which writes one. EXTRA_INPUT names a file of one's own, (x),
+# measured beside them as it is: an input built against the program, say.
+word_inputs=(a b e)
+[ -z "${EXTRA_INPUT:-}" ] || word_inputs+=(x)
+make_input() {
+    case $1 in
+        a) make_text_words 4999 ;;
+        b) make_distinct_words 4999 ;;
+        e) make_licence_words 4999 ;;
+        x)
+            if [ ! -r "$EXTRA_INPUT" ]; then
+                echo "inputs.sh: can't read $EXTRA_INPUT (EXTRA_INPUT)" >&2
+                return 1
+            fi
+            cat "$EXTRA_INPUT"
+            ;;
+        *)
+            echo "inputs.sh: no input ($1)" >&2
+            return 1
+            ;;
+    esac >"$2"
+}
+
 # The instructions that one run of PROGRAM on FILE executes, as cachegrind
 # counts them. The run gets an empty environment, whose size would otherwise
 # change the count of start-up; its output goes to /dev/null. A run that

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Counts the instructions of runs (a) and (b) and holds them to the counts recorded in bench/instructions.txt.
+# Counts the instructions of runs (a), (b) and (e) and holds them to the counts recorded in bench/instructions.txt.
 #
 #   bench/instructions.sh [PROGRAM]            fails when a count is more than 10 % over its record
 #   bench/instructions.sh --record [PROGRAM]   records the counts of PROGRAM instead
 #
 # PROGRAM defaults to build/release/quillorn. (a) is a text of 4,999 words,
-# mostly repeats; (b) 4,999 different words of 1 to 31 letters (bench/inputs.sh
-# makes both). Instruction counts are exact and repeatable, unlike the clock,
-# so a rise beyond the allowance is the program's own doing.
+# mostly repeats; (b) 4,999 different words of 1 to 31 letters; (e) the first
+# 4,999 words of a licence text (bench/inputs.sh makes them). EXTRA_INPUT=FILE
+# counts FILE as well, as (x), held to no record. Instruction counts are exact
+# and repeatable, unlike the clock, so a rise beyond the allowance is the
+# program's own doing.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -33,14 +35,14 @@ fi
 
 work=$(mktemp -d /tmp/quillorn-instructions.XXXXXX)
 trap 'rm -rf "$work"' EXIT
-make_text_words 4999 >"$work/a"
-make_distinct_words 4999 >"$work/b"
+for input in "${word_inputs[@]}"; do make_input "$input" "$work/$input"; done
 
 if [ "$record" -eq 1 ]; then
     {
         echo "# Instructions of one run of the release build on each input, as bench/instructions.sh counts"
         echo "# them (cachegrind --cache-sim=no, empty environment); written by bench/instructions.sh --record."
-        for input in a b; do
+        for input in "${word_inputs[@]}"; do
+            [ "$input" != x ] || continue
             echo "$input $(count_instructions "$program" "$work/$input")"
         done
     } >"$recorded"
@@ -49,8 +51,13 @@ if [ "$record" -eq 1 ]; then
 fi
 
 failures=0
-for input in a b; do
+for input in "${word_inputs[@]}"; do
     count=$(count_instructions "$program" "$work/$input")
+    if [ "$input" = x ]; then
+        b=$(count_instructions "$program" "$work/b")
+        echo "(x) $count instructions, $(awk -v c="$count" -v b="$b" 'BEGIN { printf "%.2f", c / b }') x those of (b): $EXTRA_INPUT"
+        continue
+    fi
     limit=$(awk -v i="$input" '$1 == i { print $2 }' "$recorded")
     if [ -z "$limit" ]; then
         echo "instructions.sh: no count for ($input) in $recorded" >&2
