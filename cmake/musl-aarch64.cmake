@@ -7,7 +7,11 @@ set(CMAKE_SYSTEM_PROCESSOR aarch64)
 # the arm64 musl-dev (through multiarch); the gcc it runs compiles C++ only
 # with the C++ compiler of g++-aarch64-linux-gnu installed beside it.
 include(${CMAKE_CURRENT_LIST_DIR}/need.cmake)
-quillorn_need_program(QUILLORN_MUSL_GCC musl-dev:arm64 NAMES aarch64-linux-musl-gcc)
+find_program(QUILLORN_MUSL_GCC aarch64-linux-musl-gcc)
+if(NOT QUILLORN_MUSL_GCC)
+  quillorn_missing(aarch64-linux-musl-gcc musl-dev:arm64
+                   ", once arm64 is an architecture of this system: sudo dpkg --add-architecture arm64 && sudo apt-get update")
+endif()
 quillorn_need_program(QUILLORN_CROSS_GXX g++-aarch64-linux-gnu NAMES aarch64-linux-gnu-g++)
 set(CMAKE_CXX_COMPILER ${QUILLORN_MUSL_GCC})
 
@@ -17,5 +21,9 @@ set(CMAKE_CXX_COMPILER ${QUILLORN_MUSL_GCC})
 # a page, a program of some 20 KiB growing to 80.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,-z,norelro")
 
-quillorn_need_program(QUILLORN_QEMU qemu-user-static NAMES qemu-aarch64-static)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${QUILLORN_QEMU})
+# qemu-user runs the program here, for the tests (test-release-aarch64);
+# building it needs none.
+find_program(QUILLORN_QEMU qemu-aarch64-static)
+if(QUILLORN_QEMU)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${QUILLORN_QEMU})
+endif()
