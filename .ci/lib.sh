@@ -13,7 +13,7 @@ need() {
     local architectures=() architecture
     for package in "${missing[@]}"; do
         architecture=${package#*:}
-        [ "$architecture" != "$package" ] && ! dpkg --print-foreign-architectures | grep -qx "$architecture" &&
+        [ "$architecture" != "$package" ] && ! dpkg --print-foreign-architectures 2>/dev/null | grep -qx "$architecture" &&
             architectures+=("$architecture")
     done
     if [ "$(id -u)" -ne 0 ]; then
