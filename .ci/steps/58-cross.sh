@@ -7,8 +7,8 @@ cd "$(dirname "$0")/../.."
 need cmake ninja-build g++ libgtest-dev qemu-user-static \
     g++-s390x-linux-gnu g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-i686-linux-gnu
 
+# Each test workflow configures and builds its processor's programs first.
 for processor in s390x aarch64 armhf i686; do
     echo "cross: $processor"
-    cmake --workflow --preset "$processor" >/dev/null
     cmake --workflow --preset "test-$processor"
 done
