@@ -2,6 +2,7 @@
 
 # Installs the named Debian packages that are not installed yet, quietly; for
 # a normal user, who can't, names them and the command to install them, and fails.
+# A package of another architecture (musl-dev:arm64) brings that architecture in first.
 need() {
     local missing=() package
     for package in "$@"; do
@@ -9,12 +10,24 @@ need() {
             missing+=("$package")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
+    local architectures=() architecture
+    for package in "${missing[@]}"; do
+        architecture=${package#*:}
+        [ "$architecture" != "$package" ] && ! dpkg --print-foreign-architectures 2>/dev/null | grep -qx "$architecture" &&
+            architectures+=("$architecture")
+    done
     if [ "$(id -u)" -ne 0 ]; then
         echo "missing Debian packages: ${missing[*]}" >&2
+        for architecture in "${architectures[@]}"; do
+            echo "first add their architecture: sudo dpkg --add-architecture $architecture && sudo apt-get update" >&2
+        done
         echo "install them with: sudo apt-get install ${missing[*]}" >&2
         return 1
     fi
     echo "installing: ${missing[*]}"
+    for architecture in "${architectures[@]}"; do
+        dpkg --add-architecture "$architecture"
+    done
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq
     apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

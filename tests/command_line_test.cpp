@@ -101,7 +101,7 @@ TEST(CommandLine, OperandIsWrittenBackByteForByte)
     EXPECT_EQ(r.status, 1);
 }
 
-// Through the emulator these bytes are characters of code page 1252, the
+// To a Windows program these bytes are characters of code page 1252, the
 // Windows program's ANSI code page there, which holds them all.
 TEST(CommandLine, NameInTheAnsiCodePageIsOpened)
 {

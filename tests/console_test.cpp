@@ -75,7 +75,7 @@ void start_on_console(console_program& program, termios mode, const char* input_
 // sequences are its own, never the program's, and the rest is what was written.
 std::string without_cursor_switching(std::string seen)
 {
-    if (!runs_through_emulator())
+    if (!windows_program())
         return seen;
     for (const char* sequence : {"\x1b[?25l", "\x1b[?25h"}) {
         const std::string s = sequence;
@@ -160,7 +160,7 @@ class TypedInput : public testing::TestWithParam<typed_case> {};
 TEST_P(TypedInput, EndsAtTheLineThatEndsTheInput)
 {
     const typed_case& c = GetParam();
-    bool windows = runs_through_emulator();
+    bool windows = windows_program();
     if (windows && c.windows_keys == nullptr)
         GTEST_SKIP() << "a line typed on a Windows console always ends in CR LF";
     console_program program;

@@ -420,7 +420,7 @@ TEST(WriteFault, FullDeviceIsReported)
 
 TEST(WriteFault, ClosedStandardOutputIsReported)
 {
-    if (runs_through_emulator())
+    if (windows_program())
         GTEST_SKIP() << "under wine a closed descriptor 1 becomes an output that takes every write";
     std::string too_many;
     for (int i = 0; i < 5000; ++i)
@@ -453,7 +453,7 @@ TEST(WriteFault, ClosedStandardOutputIsReported)
 
 TEST(WriteFault, FullNonBlockingPipeIsReported)
 {
-    if (runs_through_emulator())
+    if (windows_program())
         GTEST_SKIP() << "a Windows pipe has no non-blocking mode to inherit";
     // 3,000 words of 25 letters: 81,000 bytes of list, more than a pipe holds.
     std::string input;
@@ -477,7 +477,7 @@ TEST(WriteFault, FullNonBlockingPipeIsReported)
 
 TEST(WriteFault, ClosedStandardOutputWithAFileOperandIsReported)
 {
-    if (runs_through_emulator())
+    if (windows_program())
         GTEST_SKIP() << "under wine a closed descriptor 1 becomes an output that takes every write";
     // The file may be given descriptor 1; writing the list into it must still fail.
     temp_file file("a b c");

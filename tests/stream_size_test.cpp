@@ -213,7 +213,7 @@ run_result run_on_fifo(std::vector<std::string> options, const std::vector<std::
 
 TEST(StreamSize, FifoOperandIsReadToItsEnd)
 {
-    if (runs_through_emulator())
+    if (windows_program())
         GTEST_SKIP() << "a FIFO is POSIX; wine opens one without waiting for a writer and reads it as empty";
     // In pieces, so that some reads see part of a word.
     run_result r = run_on_fifo({}, {"the cat saw the d", "og; the dog saw nothing.\n"});
@@ -224,7 +224,7 @@ TEST(StreamSize, FifoOperandIsReadToItsEnd)
 
 TEST(StreamSize, EmptyFifoOperandGivesNoWords)
 {
-    if (runs_through_emulator())
+    if (windows_program())
         GTEST_SKIP() << "a FIFO is POSIX; wine opens one without waiting for a writer and reads it as empty";
     run_result r = run_on_fifo({"-q"}, {});
     EXPECT_EQ(r.out, "");
@@ -234,7 +234,7 @@ TEST(StreamSize, EmptyFifoOperandGivesNoWords)
 
 TEST(StreamSize, StandardInputThatCantBeReadIsAFailedRead)
 {
-    if (runs_through_emulator())
+    if (windows_program())
         GTEST_SKIP() << "a directory or a closed descriptor as standard input is POSIX";
     struct unreadable {
         const char* name;
@@ -257,7 +257,7 @@ TEST(StreamSize, StandardInputThatCantBeReadIsAFailedRead)
 
 TEST(StreamSize, FileOperandIsReadWithStandardInputClosed)
 {
-    if (runs_through_emulator())
+    if (windows_program())
         GTEST_SKIP() << "a closed descriptor as standard input is POSIX";
     // The file is opened on descriptor 0, the lowest one free; that is a file
     // like any other, and its name must not be refused for it.

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# CI: the .deb, the release program and the source tarball come out byte-identical from two checkouts at different paths, on different file systems and under different umasks, one made as Windows makes it.
+# CI: the .deb, the release programs (x86-64 and aarch64) and the source tarball come out byte-identical from two checkouts at different paths, on different file systems and under different umasks, one made as Windows makes it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
-need cmake ninja-build g++ musl-tools dpkg-dev file git clang-format
+need cmake ninja-build g++ musl-tools dpkg-dev file git clang-format g++-aarch64-linux-gnu musl-dev:arm64
 
 # The first checkout goes on another file system where there is one (tmpfs
 # lists a directory and sizes it otherwise than ext4 does).
@@ -31,11 +31,13 @@ for checkout in "$checkout_one" "$checkout_two"; do
         cmake --workflow --preset deb >/dev/null
         cmake --preset release >/dev/null
         cmake --build build/release --target quillorn package_source >/dev/null
+        cmake --workflow --preset release-aarch64 >/dev/null
     )
 done
 
 different=0
-for artefact in build/deb/quillorn_1.00_amd64.deb build/release/quillorn build/release/quillorn-1.00.tar.gz; do
+for artefact in build/deb/quillorn_1.00_amd64.deb build/release/quillorn build/release/quillorn-1.00.tar.gz \
+    build/release-aarch64/quillorn; do
     one=$checkout_one/$artefact two=$checkout_two/$artefact
     if cmp "$one" "$two"; then
         echo "reproducible: $artefact, $(wc -c <"$one") bytes, sha256 $(sha256sum "$one" | cut -c1-16)..."

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/../.."
 
 # Every package a case below does not hide must be there, so that the one hidden is what stops it.
 need cmake ninja-build g++ libgtest-dev musl-tools dpkg-dev file clang libclang-rt-14-dev libbenchmark-dev \
-    g++-mingw-w64-x86-64 wine64 valgrind
+    g++-mingw-w64-x86-64 wine64 valgrind g++-s390x-linux-gnu qemu-user-static g++-aarch64-linux-gnu musl-dev:arm64
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -70,6 +70,9 @@ stops valgrind-launcher valgrind "$(without valgrind)" valgrind
 stops bench-benchmark libbenchmark-dev "$all" bench -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
 stops fuzz-clang clang "$(without clang++)" fuzz
 stops mingw-compiler g++-mingw-w64-x86-64 "$(without x86_64-w64-mingw32-g++ x86_64-w64-mingw32-g++-win32)" mingw
+stops s390x-compiler g++-s390x-linux-gnu "$(without s390x-linux-gnu-g++)" s390x
+stops s390x-qemu qemu-user-static "$(without qemu-s390x-static)" s390x
+stops release-aarch64-musl musl-dev:arm64 "$(without aarch64-linux-musl-gcc)" release-aarch64
 
 # A clang whose runtimes are not there gives back the bare name of each.
 no_runtime=$(without clang++)
@@ -88,6 +91,17 @@ if configure mingw-without-wine "$(without wine wine64)" mingw; then
 else
     echo "FAIL mingw-without-wine: the mingw preset needs no wine to configure:"
     cat "$scratch/mingw-without-wine.log"
+    failures=$((failures + 1))
+fi
+
+# The aarch64 release builds without qemu; its tests can't start it then.
+cases=$((cases + 1))
+if configure release-aarch64-without-qemu "$(without qemu-aarch64-static)" release-aarch64; then
+    stops test-release-aarch64-qemu qemu-user-static "$all" test-release-aarch64 \
+        -DQUILLORN_PROGRAM_BUILD="$scratch/build-release-aarch64-without-qemu"
+else
+    echo "FAIL release-aarch64-without-qemu: the release-aarch64 preset needs no qemu to configure:"
+    cat "$scratch/release-aarch64-without-qemu.log"
     failures=$((failures + 1))
 fi
 
@@ -122,6 +136,22 @@ if [ "$status" -ne 1 ] || [ -s "$scratch/need.out" ] || ! cmp -s "$scratch/need.
     failures=$((failures + 1))
 else
     echo "ok   need as a normal user: names the package and sudo apt-get install"
+fi
+
+# A package of an architecture not yet added: need says to add it first.
+cases=$((cases + 1))
+status=0
+(cd / && "${as_user[@]}" bash -c "$functions"'
+need quillorn-no-such-package:sparc64' >"$scratch/need.out" 2>"$scratch/need.err") || status=$?
+printf '%s\n' 'missing Debian packages: quillorn-no-such-package:sparc64' \
+    'first add their architecture: sudo dpkg --add-architecture sparc64 && sudo apt-get update' \
+    'install them with: sudo apt-get install quillorn-no-such-package:sparc64' >"$scratch/need.expected"
+if [ "$status" -ne 1 ] || [ -s "$scratch/need.out" ] || ! cmp -s "$scratch/need.expected" "$scratch/need.err"; then
+    echo "FAIL need of another architecture as a normal user: status $status, standard error:"
+    cat "$scratch/need.err"
+    failures=$((failures + 1))
+else
+    echo "ok   need of another architecture as a normal user: says to add the architecture first"
 fi
 
 echo "prerequisites: $cases cases, $failures failed"

@@ -3,9 +3,10 @@
 #define QUILLORN_PLATFORM_BLOCK_H
 
 // Each form offers the same: a type block, load_block,
-// store_block, letter_bits, any_letter_in_128 and nul_bits. The build defines QUILLORN_SSE2_BLOCKS on x86-64,
-// unless asked for the portable form.
-#if defined(QUILLORN_SSE2_BLOCKS)
+// store_block, letter_bits, any_letter_in_128 and nul_bits. The compiler says
+// whether it targets x86-64, where SSE2 is always there; the build defines
+// QUILLORN_PORTABLE_SCAN to test the portable form there too.
+#if defined(__x86_64__) && defined(__SSE2__) && !defined(QUILLORN_PORTABLE_SCAN)
 #include "block_sse2.h"
 #else
 #include "block_portable.h"

@@ -445,6 +445,14 @@ def feed(fd, data, cuts, pidfd):
     return start
 
 
+def command_of(program, argv):
+    """The file to start and its arguments: the program, or for (qemu, program) qemu-user running it with the same argument 0."""
+    if isinstance(program, tuple):
+        qemu, path = program
+        return qemu, [qemu, b"-0", argv[0], path] + argv[1:]
+    return program, argv
+
+
 def run(program, mode, data, scratch):
     """Runs the program once in the mode, on the input already in scratch.input."""
     actions, close_after = [], []
@@ -513,7 +521,8 @@ def run(program, mode, data, scratch):
     # Both programs get the same argument 0 and an empty environment.
     argv = [b"quillorn"] + [scratch.argument(a, source) for a in mode.args]
     global _child
-    pid = _child = os.posix_spawn(program, argv, {}, file_actions=actions, setsigdef=(signal.SIGPIPE,))
+    path, argv = command_of(program, argv)
+    pid = _child = os.posix_spawn(path, argv, {}, file_actions=actions, setsigdef=(signal.SIGPIPE,))
     for fd in close_after:
         os.close(fd)
     pidfd = os.pidfd_open(pid)
@@ -891,6 +900,8 @@ def check_planted(args, reference, root):
 def main():
     parser = argparse.ArgumentParser(description="Compare this build of the program with an earlier commit's, byte for byte.")
     parser.add_argument("--program", default=DEFAULT_PROGRAM, help="the program to test (default: build/release/quillorn)")
+    parser.add_argument("--qemu", metavar="EMULATOR",
+                        help="run the program to test under this qemu-user emulator, such as qemu-aarch64-static")
     parser.add_argument("--revision", default=DEFAULT_REVISION, help=f"the commit to compare with (default: {DEFAULT_REVISION})")
     parser.add_argument("--count", type=int, default=100000, help="cases to run (default: 100000)")
     parser.add_argument("--first", type=int, default=0, help="the number of the first case (default: 0)")
@@ -913,6 +924,12 @@ def main():
         if not args.planted and not os.access(tested, os.X_OK):
             print(f"no program at {tested}: build it first (cmake --workflow --preset release)", file=sys.stderr)
             return 2
+        if args.qemu:
+            qemu = shutil.which(args.qemu)
+            if qemu is None:
+                print(f"no {args.qemu} here: install qemu-user-static", file=sys.stderr)
+                return 2
+            tested = (qemu, tested)
         root = tempfile.mkdtemp(prefix="quillorn-differential-")
         try:
             if args.planted:

@@ -16,16 +16,16 @@ const char* const EMULATOR[] = {QUILLORN_EMULATOR nullptr};
 // The words of a launcher that the build puts before those, such as a memory checker; none unless asked.
 const char* const LAUNCHER[] = {QUILLORN_LAUNCHER nullptr};
 
-// The emulator takes its arguments as UTF-8 text and gives the program their
-// bytes in Windows code page 1252, where 0xA0 to 0xFF are the Latin-1
+// wine takes its arguments as UTF-8 text and gives the Windows program their
+// bytes in code page 1252, where 0xA0 to 0xFF are the Latin-1
 // characters of those numbers. A case names the bytes the program must get.
-std::string as_emulator_text(const std::string& bytes)
+std::string as_windows_text(const std::string& bytes)
 {
     std::string text;
     for (char c : bytes) {
         auto b = static_cast<unsigned char>(c);
         if (b >= 0x80 && b < 0xA0)
-            throw std::invalid_argument("no argument byte from 0x80 to 0x9F can pass through the emulator");
+            throw std::invalid_argument("no argument byte from 0x80 to 0x9F can reach a Windows program");
         if (b < 0x80) {
             text += c;
         } else {
@@ -58,7 +58,7 @@ run_result run_program(const std::vector<std::string>& args, const run_options& 
     temp_file err("");
     std::vector<std::string> argv = program_command(options.program);
     for (const std::string& a : args)
-        argv.push_back(runs_through_emulator() && !options.text_arguments ? as_emulator_text(a) : a);
+        argv.push_back(windows_program() && !options.text_arguments ? as_windows_text(a) : a);
 
     int pipe_fds[2] = {-1, -1};
     if (options.input_through_pipe && pipe(pipe_fds) != 0)
@@ -106,14 +106,14 @@ std::vector<std::string> program_command(const std::string& program)
     return words;
 }
 
-bool runs_through_emulator()
+bool windows_program()
 {
-    return EMULATOR[0] != nullptr;
+    return QUILLORN_WINDOWS_PROGRAM;
 }
 
 std::string file_name_of(const std::string& argument)
 {
-    return runs_through_emulator() ? as_emulator_text(argument) : argument;
+    return windows_program() ? as_windows_text(argument) : argument;
 }
 
 std::string crlf(const std::string& text)

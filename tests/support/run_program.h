@@ -35,12 +35,13 @@ run_result run_program(const std::vector<std::string>& args, const run_options& 
 /// The words that start a program under test: the launcher's and the emulator's, if any, then its path.
 std::vector<std::string> program_command(const std::string& program);
 
-/// True when the programs under test are started through an emulator (a
-/// Windows build under wine); cases that need Linux itself skip then.
-bool runs_through_emulator();
+/// True when the programs under test are Windows programs (run here under
+/// wine, whatever the emulator): their arguments are characters of code page
+/// 1252, their console is Windows's, and the cases that need POSIX skip.
+bool windows_program();
 
-/// The name a file has here when the program is given these bytes for it: the same bytes natively;
-/// through the emulator, the characters the Windows program gets for them, in UTF-8.
+/// The name a file has here when the program is given these bytes for it: the same bytes for a POSIX
+/// program; for a Windows program, the characters it gets for them, in UTF-8.
 std::string file_name_of(const std::string& argument);
 
 /// The same bytes with every LF written as CR LF, for writing expectations plainly.
