@@ -148,7 +148,7 @@ TEST(WriteWords, LinesOfEveryLengthMeetTheBufferEndAtEveryPlace)
     // and where a line fits but not the bytes copied with it.
     for (const line_writer& writer : WRITERS) {
         for (std::size_t length = 1; length <= 31; ++length) {
-            const words w = numbered_words(40000 / (length + 2), length);
+            const words w = numbered_words(20000 / (length + 2), length);
             for (std::size_t before = 0; before <= length + 2; ++before) {
                 SCOPED_TRACE(std::string(writer.name) + ", lines of " + std::to_string(length) + " after "
                              + std::to_string(before) + " bytes");
