@@ -94,8 +94,8 @@ size_t free_slot(const word_table& t, const unsigned char* p, size_t n, uint64_t
 // A block from the system for the words from now on, once the one in use is full.
 [[gnu::noinline]] bool new_block(word_table& t)
 {
-    // The index's pages are written through before the first word goes in:
-    // a page of it first read and then written would cost two faults.
+    // The index's pages are written through as the first word goes in: each
+    // page of it first read and then written would cost two faults.
     if (t.next == nullptr)
         memset(t.index, 0, sizeof t.index);
     auto* block = static_cast<unsigned char*>(memory_block(BLOCK_SIZE));
@@ -124,7 +124,10 @@ char* store(word_table& t, const unsigned char* letters, size_t n)
 
 void start_table(word_table& t)
 {
-    // The index is emptied as the first word goes in.
+    // A table filled before is emptied; a new one, all zeros, already is, and
+    // its index is written through as its first word goes in.
+    if (t.distinct != 0)
+        memset(t.index, 0, sizeof t.index);
     t.distinct = 0;
     const int where = 0;
     t.seed = (FIRST_SEED ^ reinterpret_cast<uintptr_t>(&where) * 0xD6E8FEB86659FD93u) | 1;
