@@ -116,8 +116,9 @@ TEST(Reader, LongRunsAreCutWithEvery32ndLetterDropped)
 
 TEST(Reader, RunsAcrossARefillOfTheBufferAreCutAsAnywhereElse)
 {
-    // A file is read 8,192 bytes at a time until 262,144 bytes are in, then
-    // 65,536 at a time: these are the offsets where the buffer is refilled.
+    // Runs about each multiple of 8 KiB up to 256 KiB and of 64 KiB past it,
+    // where a reader that fills its buffer two pages at a time while the
+    // input is short, and 64 KiB at a time after, comes to its buffer's end.
     std::vector<std::size_t> refills;
     for (std::size_t at = 8192; at <= 262144; at += 8192)
         refills.push_back(at);

@@ -13,7 +13,9 @@ constexpr bool is_letter(unsigned c)
 
 } // namespace
 
-size_t count_separators(const unsigned char* p, size_t n)
+// Never compiled into a caller: inside the reader's loop its own loop has too
+// few registers left, and a long run of separators goes 15 % slower.
+[[gnu::noinline]] size_t count_separators(const unsigned char* p, size_t n)
 {
     size_t i = 0;
     // Between the words of a text there are a few separators: the first block

@@ -35,7 +35,7 @@ constexpr size_t SHORT_READS_UNTIL = 262144;
 
 alignas(PAGE) unsigned char buffer[INPUT_SIZE + READ_PAST];
 
-[[noreturn, gnu::noinline]] void give_up(const char* message)
+[[noreturn]] void give_up(const char* message)
 {
     close_stream(input_stream);
     put_string(std_err, message);
@@ -63,7 +63,8 @@ size_t refill(size_t kept, size_t& taken)
 } // namespace
 
 // Every call the loop makes is compiled into it, the table's lookup among
-// them, but for the rare ones kept apart (a new block, a new seed, the end).
+// them, but for those kept apart on purpose (a new block, a new seed, the
+// scan of a long run of separators).
 [[gnu::flatten]] uint16_t read_words(word_table& table)
 {
     start_table(table);
