@@ -812,27 +812,35 @@ def test_fault(copy, fault, texts, limit, recorded, check):
 # ---------------------------------------------------------------- the run
 
 
-def latest_change(files):
-    """The parent of the latest commit that changed one of the files: the lines changed since are that commit's
-    and what came after it. A shallow clone is deepened until that commit's parent is there."""
+def shallow_edge():
+    """The commits at the edge of a shallow clone, whose parents it lacks."""
+    boundary = git("rev-parse", "--git-path", "shallow").strip()
+    if not os.path.isabs(boundary):
+        boundary = os.path.join(ROOT, boundary)
+    if not os.path.exists(boundary):
+        return set()
+    with open(boundary, encoding="utf-8") as f:
+        return set(f.read().split())
+
+
+def latest_changes(files):
+    """The parents of the commits that changed one of the files, the latest first: the lines changed since one
+    are that commit's and those of every commit after it. A shallow clone is deepened as far as they go."""
     while True:
-        latest = git("log", "-1", "--format=%H", "--", *files).strip()
-        if not latest:
-            raise RuntimeError("no commit changed the product files")
-        shallow = set()
-        boundary = os.path.join(git("rev-parse", "--git-dir").strip(), "shallow")
-        if not os.path.isabs(boundary):
-            boundary = os.path.join(ROOT, boundary)
-        if os.path.exists(boundary):
-            with open(boundary, encoding="utf-8") as f:
-                shallow = set(f.read().split())
-        # A commit at a shallow clone's edge shows as one that adds every file, whatever it changed.
-        if latest not in shallow:
-            parents = git("rev-list", "--parents", "-n", "1", latest).split()[1:]
-            return parents[0] if parents else git("hash-object", "-t", "tree", "/dev/null").strip()
+        edge = shallow_edge()
+        for commit in git("log", "--format=%H", "--", *files).split():
+            # A commit at a shallow clone's edge shows as one that adds every file, whatever it changed.
+            if commit in edge:
+                break
+            parents = git("rev-list", "--parents", "-n", "1", commit).split()[1:]
+            yield parents[0] if parents else git("hash-object", "-t", "tree", "/dev/null").strip()
+        else:
+            return
         done = subprocess.run(["git", "-C", ROOT, "fetch", "--quiet", "--deepen=20"], capture_output=True, text=True)
         if done.returncode != 0:
             raise RuntimeError(f"this clone is shallow and can't be deepened (git fetch --deepen): {done.stderr.strip()}")
+        if shallow_edge() == edge:
+            raise RuntimeError("this clone is shallow, and deepening it brought no commit more")
 
 
 def sample(faults, most):
@@ -959,26 +967,33 @@ def main():
         if unknown:
             sys.exit("not a product file this build links: " + ", ".join(sorted(unknown)))
         files = sorted(chosen)
-    try:
-        since = latest_change(files) if args.latest else args.diff
-    except RuntimeError as error:
-        print(error, file=sys.stderr)
-        return 2
-    if args.latest:
-        print(f"the lines changed since {since[:12]}, the parent of the latest commit that changed a product file")
-    lines = changed_lines(since, files) if since else None
-
-    texts, faults = {}, []
+    texts, every = {}, []
     for path in files:
         with open(os.path.join(ROOT, path), encoding="utf-8") as f:
             texts[path] = f.read()
         planted = plant(path, texts[path])
         for fault in planted:
             describe(fault, texts[path])
-        faults.extend(planted)
-    identify(faults)
-    if lines is not None:
-        faults = [f for f in faults if f.line in lines.get(f.path, ())]
+        every.extend(planted)
+    identify(every)
+    faults, since = every, args.diff
+    if since:
+        lines = changed_lines(since, files)
+        faults = [f for f in every if f.line in lines.get(f.path, ())]
+    elif args.latest:
+        # The latest change of code, where a fault can be planted: a change of comments alone plants none.
+        faults = []
+        try:
+            for since in latest_changes(files):
+                lines = changed_lines(since, files)
+                faults = [f for f in every if f.line in lines.get(f.path, ())]
+                if faults:
+                    break
+        except RuntimeError as error:
+            print(error, file=sys.stderr)
+            return 2
+        print(f"the lines changed since {since[:12] if since else 'the first commit'}, the parent of the latest "
+              "commit that changed code of a product file")
     if args.most is not None and len(faults) > args.most:
         print(f"{args.most} of the {len(faults)} faults there, those of the lowest ids")
         faults = sample(faults, args.most)
