@@ -730,7 +730,7 @@ def side_by_side(work, copy, fault, portable, program_file, baseline, cases):
     except subprocess.TimeoutExpired:
         raise RuntimeError(f"the side-by-side check of {record_stub(fault)} took over {CHECK_LIMIT} s")
     if done.returncode == 0:
-        return Check(False, [f"no difference side by side in {cases} cases"])
+        return Check(False, [f"no difference in {cases} cases"])
     if done.returncode != 1:
         raise RuntimeError(f"the side-by-side check of {record_stub(fault)} failed:\n{done.stdout}{done.stderr}")
     # The first case that differs, and the lines under it that say how.
