@@ -7,6 +7,6 @@ cd "$(dirname "$0")/../.."
 need cmake ninja-build g++ musl-tools libgtest-dev python3 git
 
 # The lines changed since the parent of the latest commit that changed code
-# in a product file (a shallow clone is deepened to find it), at most 24 of
-# their faults, the same ones on every machine: about ten minutes on 2 cores.
-tests/mutation/run.py --latest --most 24 --jobs 2 --work build/mutation-ci
+# in a product file (a shallow clone is deepened to find it), at most 32 of
+# their faults, the same ones on every machine: 490 s on 2 cores of a busy machine.
+tests/mutation/run.py --latest --most 32 --jobs 2 --work build/mutation-ci

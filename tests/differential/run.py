@@ -15,13 +15,17 @@ programs get the same command line, paths and environment, and their standard
 output, standard error, exit status and what they leave in their working
 folder and in the input file are compared.
 
-The earlier commit (b9d9a4d unless --revision says otherwise) is built from
-`git archive` with the release preset under build/differential/REVISION.
+The earlier commit (42f8a6d, the program before its engine was rewritten,
+unless --revision says otherwise) is built from `git archive` with the
+release preset under build/differential/REVISION; --baseline-program takes
+a program already built instead, as the mutation run does to hold a fault's
+program to the unchanged one (tests/mutation/run.py --check-records).
 
-    taskset -c 0-11 tests/differential/run.py                  100,000 cases
+    taskset -c 0-7 tests/differential/run.py                   100,000 cases
     tests/differential/run.py --count 5000 --jobs 4
     tests/differential/run.py --case 4711                      one case, shown in full
     tests/differential/run.py --planted --count 5000           faults planted in the earlier commit are found
+    tests/differential/run.py --baseline-program A --program B --count 1000 --jobs 1 --first-difference
 
 With --planted, each fault of PLANTED below is put into a copy of the earlier
 commit's sources, built, and compared with the unchanged build until the
@@ -335,7 +339,7 @@ def shape_block_ends(rng):
     block = rng.choice(BLOCK_SIZES)
     r = rng.random()
     if r < 0.6:
-        # A word of some length whose last letter is at block + shift - 1.
+        # A word whose end is a block's end (of one, two or three blocks), give or take two bytes.
         length = rng.choice(EDGE_LENGTHS + [33, 40, 63, 64, 65])
         end = block * rng.choice([1, 1, 1, 2, 3]) + rng.randint(-2, 2)
         start = max(0, end - length)
@@ -352,11 +356,11 @@ def shape_block_ends(rng):
         stem = letters(rng, length)
         words = []
         for i in range(n):
-            word = bytearray(stem)
+            word, v = bytearray(stem), i
             for k in range(length - 1, -1, -1):
-                word[k] = ord("a") + (i + word[k]) % 26
-                i //= 26
-                if i == 0:
+                word[k] = ord("a") + (v + word[k]) % 26
+                v //= 26
+                if v == 0:
                     break
             words.append(case_form(rng, bytes(word)))
     else:
@@ -1043,10 +1047,15 @@ def main():
             if not os.access(reference, os.X_OK):
                 print(f"no program at {reference}", file=sys.stderr)
                 return 2
-            global _again_programs
-            _again_programs = f" --baseline-program {shown_path(reference)} --program {shown_path(tested)}"
         else:
             reference = build_revision(revision, os.path.join(WORK, commit_of(revision)))
+        global _again_programs
+        if args.baseline_program:
+            _again_programs += f" --baseline-program {shown_path(reference)}"
+        elif args.revision != DEFAULT_REVISION:
+            _again_programs += f" --revision {args.revision}"
+        if tested != DEFAULT_PROGRAM:
+            _again_programs += f" --program {shown_path(tested)}"
         if not args.planted and not os.access(tested, os.X_OK):
             print(f"no program at {tested}: build it first (cmake --workflow --preset release)", file=sys.stderr)
             return 2

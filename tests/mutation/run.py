@@ -21,12 +21,24 @@ the suite is tried once more under AddressSanitizer and UndefinedBehavior-
 Sanitizer, as CI runs the suite too: a write past a buffer may change no
 byte. Faults in the portable scan are built with the portable scan chosen.
 
+A record is proven, not asserted: every survivor, new or recorded, is run
+side by side with the unchanged tree, each as its release build, on the
+first cases of tests/differential/run.py (fault harnesses with their faults
+armed), and the run prints, under a new survivor, whether any byte, status
+or file differed, with the first case that shows it and the command that
+runs it again. A recorded survivor that differs fails the run: its reason is
+wrong. --check-records does that for the records alone, building only the
+release programs and running no suite.
+
 Run it from anywhere in the checkout, on cores you pick:
     taskset -c 0-11 tests/mutation/run.py                 every product file
     taskset -c 0-11 tests/mutation/run.py --diff main     the lines changed since main
     tests/mutation/run.py src/platform/process.cpp        one file
-The exit status is 1 while a survivor is neither killed nor recorded, 2 on a
-harness failure (a tree whose own suite fails, a broken record), 0 otherwise.
+    taskset -c 0-3 tests/mutation/run.py --check-records  every record, side by side
+    tests/mutation/run.py --latest --most 24 --jobs 2     as CI runs it: the latest change of code
+The exit status is 1 while a survivor is neither killed nor recorded, or a
+record is told apart side by side, 2 on a harness failure (a tree whose own
+suite fails, a broken record), 0 otherwise.
 """
 
 import argparse
