@@ -955,7 +955,8 @@ def main():
     parser.add_argument("files", nargs="*", help="product files to mutate (default: all of them)")
     parser.add_argument("--diff", metavar="REVISION", help="only the lines changed since REVISION")
     parser.add_argument("--latest", action="store_true",
-                        help="only the lines changed by the latest commit that changed a product file, and since")
+                        help="only the lines changed by the latest commit that changed code in a product file "
+                             "(where a fault is planted: comments plant none), and since")
     parser.add_argument("--most", type=int, metavar="N",
                         help="at most N of the faults, the same N on every machine (those of the lowest ids)")
     parser.add_argument("--check-records", action="store_true",
