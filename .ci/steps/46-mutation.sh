@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# CI: the mutation run over one small file, so that the tool keeps working: every fault there is killed or recorded.
+# CI: the mutation run over the latest change of the program's code; every survivor, and every record it meets, run side by side with the unchanged program.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
 need cmake ninja-build g++ musl-tools libgtest-dev python3 git
 
-tests/mutation/run.py --jobs 2 --work build/mutation-ci src/platform/process.cpp
+# The lines changed since the parent of the latest commit that changed code
+# in a product file (a shallow clone is deepened to find it), at most 32 of
+# their faults, the same ones on every machine: 490 s on 2 cores of a busy machine.
+tests/mutation/run.py --latest --most 32 --jobs 2 --work build/mutation-ci

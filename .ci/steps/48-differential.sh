@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# CI: the release program writes the bytes b9d9a4d's does on 5,000 generated inputs, and the comparison finds faults planted in b9d9a4d.
+# CI: the release program writes the bytes 42f8a6d's does on 5,000 generated inputs, and the comparison finds faults planted in 42f8a6d.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh

@@ -15,13 +15,17 @@ programs get the same command line, paths and environment, and their standard
 output, standard error, exit status and what they leave in their working
 folder and in the input file are compared.
 
-The earlier commit (b9d9a4d unless --revision says otherwise) is built from
-`git archive` with the release preset under build/differential/REVISION.
+The earlier commit (42f8a6d, the program before its engine was rewritten,
+unless --revision says otherwise) is built from `git archive` with the
+release preset under build/differential/REVISION; --baseline-program takes
+a program already built instead, as the mutation run does to hold a fault's
+program to the unchanged one (tests/mutation/run.py --check-records).
 
-    taskset -c 0-11 tests/differential/run.py                  100,000 cases
+    taskset -c 0-7 tests/differential/run.py                   100,000 cases
     tests/differential/run.py --count 5000 --jobs 4
     tests/differential/run.py --case 4711                      one case, shown in full
     tests/differential/run.py --planted --count 5000           faults planted in the earlier commit are found
+    tests/differential/run.py --baseline-program A --program B --count 1000 --jobs 1 --first-difference
 
 With --planted, each fault of PLANTED below is put into a copy of the earlier
 commit's sources, built, and compared with the unchanged build until the
@@ -37,6 +41,7 @@ import fcntl
 import multiprocessing
 import os
 import random
+import re
 import select
 import shutil
 import signal
@@ -50,7 +55,7 @@ import traceback
 import tty
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-DEFAULT_REVISION = "b9d9a4d"
+DEFAULT_REVISION = "42f8a6d"
 DEFAULT_PROGRAM = os.path.join(ROOT, "build", "release", "quillorn")
 WORK = os.path.join(ROOT, "build", "differential")
 
@@ -272,10 +277,102 @@ def shape_long(rng):
     return b"".join(parts)[:length]
 
 
+# Word lengths where a stored word's reads of 6, 8, 16 or 32 letters at a time
+# begin and end, and the cut after 31.
+EDGE_LENGTHS = [1, 2, 5, 6, 7, 8, 9, 11, 12, 13, 15, 16, 17, 18, 19, 23, 24, 25, 29, 30, 31, 32]
+
+
+def relative(rng, stem):
+    """A word like the stem: a letter changed near its end, a letter's case, one letter fewer or more, or any case."""
+    word = bytearray(stem)
+    r = rng.random()
+    late = rng.randrange(max(0, len(word) - rng.randint(1, 8)), len(word))
+    if r < 0.3:
+        word[late] = rng.choice(LETTERS)
+    elif r < 0.5:
+        word[late] ^= 0x20
+    elif r < 0.65 and len(word) > 1:
+        del word[-1]
+    elif r < 0.85:
+        word += letters(rng, 1)
+    else:
+        word = bytearray(case_form(rng, bytes(word)))
+    return bytes(word)
+
+
+def shape_prefixes(rng):
+    """Families of words that share a long beginning and differ late, in case, or in length by one."""
+    families = []
+    for _ in range(rng.choice([1, 2, rng.randint(1, 8), rng.randint(1, 60)])):
+        stem = letters(rng, rng.choice(EDGE_LENGTHS))
+        family = [stem]
+        for _ in range(rng.choice([1, 2, rng.randint(1, 16), rng.randint(1, 80)])):
+            family.append(relative(rng, rng.choice(family))[:33])
+        families.append(family)
+    n = rng.choice([rng.randint(1, 50), rng.randint(1, 500), rng.randint(1, 4999)])
+    text = []
+    for _ in range(n):
+        w = rng.choice(rng.choice(families))
+        text.append(case_form(rng, w) if rng.random() < 0.2 else w)
+    return joined(rng, text, (lambda r: b" ") if rng.random() < 0.6 else separator)
+
+
+# The sizes of the blocks the program reads, stores and writes in: the scans'
+# blocks, their strides, the output buffer, the heap's chunk, the reads.
+BLOCK_SIZES = [16, 32, 64, 128, 1024, 4096, 8192, 16384, 65536]
+
+
+def filler(rng, size):
+    """size bytes of words and separators, ending in a separator unless size is 0."""
+    parts, length = [], 0
+    while length < size - 1:
+        w = letters(rng, min(rng.choice(EDGE_LENGTHS[:-1]), size - 1 - length))
+        s = separator(rng)[: max(1, size - length - len(w))]
+        parts += [w, s]
+        length += len(w) + len(s)
+    text = b"".join(parts)
+    return (text + b" " * size)[:size] if size else b""
+
+
+def shape_block_ends(rng):
+    """Inputs that fill a block to its exact end: a word that ends there, or straddles it, or the input's end."""
+    block = rng.choice(BLOCK_SIZES)
+    r = rng.random()
+    if r < 0.6:
+        # A word whose end is a block's end (of one, two or three blocks), give or take two bytes.
+        length = rng.choice(EDGE_LENGTHS + [33, 40, 63, 64, 65])
+        end = block * rng.choice([1, 1, 1, 2, 3]) + rng.randint(-2, 2)
+        start = max(0, end - length)
+        text = filler(rng, start) + letters(rng, end - start)
+        tail = rng.choice([b"", b" ", separator(rng), b" " + filler(rng, rng.randint(1, 200))])
+        return text + tail
+    # Words of one length, distinct or repeated, as many as fill the block
+    # with their bytes and a NUL each, or with their lines and CR LF each.
+    length = rng.choice(EDGE_LENGTHS[:-1])
+    per = length + rng.choice([1, 2])
+    n = min(4999, max(1, block // per + rng.randint(-2, 2)))
+    if rng.random() < 0.5:
+        # Each a number in letters of that length, the last letters varying fastest.
+        stem = letters(rng, length)
+        words = []
+        for i in range(n):
+            word, v = bytearray(stem), i
+            for k in range(length - 1, -1, -1):
+                word[k] = ord("a") + (v + word[k]) % 26
+                v //= 26
+                if v == 0:
+                    break
+            words.append(case_form(rng, bytes(word)))
+    else:
+        pool = [letters(rng, length) for _ in range(rng.randint(1, 40))]
+        words = [rng.choice(pool) for _ in range(n)]
+    return joined(rng, words, (lambda r: b" ") if rng.random() < 0.7 else separator, lead=False)
+
+
 SHAPES = [
     (shape_empty, 2), (shape_separators, 6), (shape_high_bytes, 8), (shape_line_ends, 8), (shape_runs, 12),
     (shape_case_groups, 14), (shape_repeats, 8), (shape_distinct, 12), (shape_limit, 8),
-    (shape_random_bytes, 10), (shape_letters, 4), (shape_long, 4),
+    (shape_random_bytes, 10), (shape_letters, 4), (shape_long, 4), (shape_prefixes, 14), (shape_block_ends, 14),
 ]
 
 
@@ -306,7 +403,19 @@ SOURCES = {"stdin-file": 16, "stdin-read-write": 6, "stdin-pipe": 16, "stdin-pie
 OUTPUTS = {"file": 30, "pipe": 20, "console": 12, "full-device": 10, "closed": 10, "unread-pipe-4k": 5,
            "unread-pipe-64k": 5, "reader-gone": 8}
 
-Mode = collections.namedtuple("Mode", "source args output cuts")
+Mode = collections.namedtuple("Mode", "source args output cuts environment")
+
+# With --fault-harness, the programs compared are fault harnesses (tests/quillorn_faults),
+# and each run arms one of the faults that its environment names, or none.
+FAULT_MAIN = os.path.join(ROOT, "tests", "support", "fault_main.cpp")
+FAULT_VALUES = [0, 1, 2, 3, 4, 5, 8, 16, 31, 32, 33, 100, 1000, 1024, 4096, 8192, 16384, 65536]
+_fault_variables = []
+
+
+def fault_variables():
+    """The variables through which the fault harness arms its faults, as its source reads them."""
+    with open(FAULT_MAIN, encoding="utf-8") as f:
+        return sorted(set(re.findall(r'"(QUILLORN_[A-Z_]+)"', f.read())))
 
 
 def choose(rng, table):
@@ -333,14 +442,19 @@ def choose_modes(rng, size, count):
                 points.append(min(at, size))
             cuts = tuple(points)
         output = "console" if source == "stdin-console" else choose(rng, OUTPUTS)
-        modes.append(Mode(source, tuple(args), output, cuts))
+        environment = ()
+        if _fault_variables and rng.random() < 0.9:
+            value = rng.choice(FAULT_VALUES + [rng.randint(0, 5000)])
+            environment = ((rng.choice(_fault_variables), str(value)),)
+        modes.append(Mode(source, tuple(args), output, cuts, environment))
     return modes
 
 
 def describe(mode):
     args = " ".join(repr(a) for a in mode.args) or "no arguments"
     pieces = f" in pieces ending at {list(mode.cuts)}" if mode.cuts else ""
-    return f"input {mode.source}{pieces}, {args}, output {mode.output}"
+    armed = "".join(f", {k}={v}" for k, v in mode.environment)
+    return f"input {mode.source}{pieces}, {args}, output {mode.output}{armed}"
 
 
 # ---------------------------------------------------------------- running
@@ -518,11 +632,12 @@ def run(program, mode, data, scratch):
             give(w, 1)
         give(os.open(scratch.err, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600), 2)
 
-    # Both programs get the same argument 0 and an empty environment.
+    # Both programs get the same argument 0 and environment: empty, or arming a fault harness's fault.
     argv = [b"quillorn"] + [scratch.argument(a, source) for a in mode.args]
     global _child
     path, argv = command_of(program, argv)
-    pid = _child = os.posix_spawn(path, argv, {}, file_actions=actions, setsigdef=(signal.SIGPIPE,))
+    pid = _child = os.posix_spawn(path, argv, dict(mode.environment), file_actions=actions,
+                                  setsigdef=(signal.SIGPIPE,))
     for fd in close_after:
         os.close(fd)
     pidfd = os.pidfd_open(pid)
@@ -738,8 +853,14 @@ def compare(reference, tested, seed, cases, modes_per_case, jobs, root, stop_at_
     return tally, differing
 
 
+# What the command that runs a case again must add to name the programs compared, when they are not the defaults.
+_again_programs = ""
+_again_options = ""
+
+
 def report(seed, case, shape, size, differences, brief=False):
-    again = f"tests/differential/run.py --seed {seed} --case {case}" if seed else f"tests/differential/run.py --case {case}"
+    again = (f"tests/differential/run.py{_again_programs}{_again_options} --seed {seed} --case {case}" if seed
+             else f"tests/differential/run.py{_again_programs}{_again_options} --case {case}")
     for number, mode, lines in differences:
         print(f"case {case} mode {number} ({shape}, {size} bytes; {mode}) differs; again: {again}", flush=True)
         if not brief:
@@ -804,10 +925,10 @@ def build_revision(revision, folder, edits=()):
 # one place. Some show in every mode; others only in one way of running the
 # program (a terminal, a pipe no one reads, a directory, three arguments), so
 # that a way the cases never take would leave its fault unfound.
-PLANTED_REVISION = "b9d9a4d"
+PLANTED_REVISION = DEFAULT_REVISION
 PLANTED = [
     ("a message", [("src/wordlist/reader.cpp", '"\\ntoo many words\\n"', '"\\ntoo many words \\n"')]),
-    ("the line end of a word", [("src/platform/stream.cpp", "at[length] = '\\r';\n        at[length + 1] = '\\n';\n        pos",
+    ("the line end of a word", [("src/wordlist/writer.cpp", "at[length] = '\\r';\n        at[length + 1] = '\\n';\n        pos",
                                  "at[length] = '\\n';\n        at[length + 1] = '\\n';\n        pos")]),
     ("the last word at the end of input", [("src/wordlist/reader.cpp", "            if (n == 0)\n                return -1;",
                                             "            if (n < 32)\n                return -1;")]),
@@ -815,8 +936,8 @@ PLANTED = [
                                        "output\\n\");\n        exit_process(2);")]),
     ("a word split across two reads", [("src/wordlist/reader.cpp", "        if (!fill_buffer(input)) {",
                                         "        if (!fill_buffer(input) || (n = 0) != 0) {")]),
-    ("the form a group keeps", [("src/wordlist/order.cpp", "    if (a != b)\n        return a < b;\n",
-                                 "    if (a != b)\n        return a < b;\n    if ((a & 0xFFu) == 0)\n        return true;\n")]),
+    ("the form a group keeps", [("src/wordlist/order.cpp", "goes_on_from(s.ends, first + i, first + j - 1);",
+                                 "goes_on_from(s.ends, first + i + 1, first + j);")]),
     ("the word limit", [("src/wordlist/wordlist.h", "MAX_WORDS = 5000;", "MAX_WORDS = 5001;")]),
     ("a terminal taken for a file", [("src/platform/os_posix.cpp", "return isatty(handle) == 1;",
                                       "return isatty(handle) == 2;")]),
@@ -903,6 +1024,12 @@ def main():
     parser.add_argument("--qemu", metavar="EMULATOR",
                         help="run the program to test under this qemu-user emulator, such as qemu-aarch64-static")
     parser.add_argument("--revision", default=DEFAULT_REVISION, help=f"the commit to compare with (default: {DEFAULT_REVISION})")
+    parser.add_argument("--baseline-program", metavar="PATH",
+                        help="compare with this program instead of a build of --revision (as the mutation run does)")
+    parser.add_argument("--fault-harness", action="store_true",
+                        help="the programs are fault harnesses: each run arms one of their faults, or none")
+    parser.add_argument("--first-difference", action="store_true",
+                        help="stop at the first case that differs (with --jobs 1, the lowest-numbered)")
     parser.add_argument("--count", type=int, default=100000, help="cases to run (default: 100000)")
     parser.add_argument("--first", type=int, default=0, help="the number of the first case (default: 0)")
     parser.add_argument("--seed", type=int, default=0, help="the seed the inputs are made from (default: 0)")
@@ -913,14 +1040,33 @@ def main():
     parser.add_argument("--jobs", type=int, default=len(os.sched_getaffinity(0)),
                         help="cases run at once (default: the cores this process may use)")
     args = parser.parse_args()
+    if args.planted and args.baseline_program:
+        parser.error("--planted compares builds of its own; it takes no --baseline-program")
     keep_standard_descriptors()
+    if args.fault_harness:
+        _fault_variables.extend(fault_variables())
+        global _again_options
+        _again_options = " --fault-harness"
 
     started = time.monotonic()
     try:
         # The planted faults are changes of one commit's sources, compared with that commit.
         revision = PLANTED_REVISION if args.planted else args.revision
-        reference = build_revision(revision, os.path.join(WORK, commit_of(revision)))
         tested = os.path.abspath(args.program)
+        if args.baseline_program:
+            reference = os.path.abspath(args.baseline_program)
+            if not os.access(reference, os.X_OK):
+                print(f"no program at {reference}", file=sys.stderr)
+                return 2
+        else:
+            reference = build_revision(revision, os.path.join(WORK, commit_of(revision)))
+        global _again_programs
+        if args.baseline_program:
+            _again_programs += f" --baseline-program {shown_path(reference)}"
+        elif args.revision != DEFAULT_REVISION:
+            _again_programs += f" --revision {args.revision}"
+        if tested != DEFAULT_PROGRAM:
+            _again_programs += f" --program {shown_path(tested)}"
         if not args.planted and not os.access(tested, os.X_OK):
             print(f"no program at {tested}: build it first (cmake --workflow --preset release)", file=sys.stderr)
             return 2
@@ -937,7 +1083,7 @@ def main():
             if args.case is not None:
                 return replay(args, reference, tested, root)
             tally, differing = compare(reference, tested, args.seed, list(range(args.first, args.first + args.count)),
-                                       args.modes, args.jobs, root)
+                                       args.modes, args.jobs, root, stop_at_first=args.first_difference)
             summary(tally, differing, started, args.jobs)
             return 1 if differing else 0
         finally:
@@ -951,6 +1097,12 @@ def main():
     except Exception:  # a fault of the harness's own, or of this machine (no terminal to be had): not a difference
         traceback.print_exc()
         return 2
+
+
+def shown_path(path):
+    """A path as a command to run again gives it: from the checkout's root when it lies inside."""
+    inside = os.path.relpath(path, ROOT)
+    return path if inside.startswith("..") else inside
 
 
 def replay(args, reference, tested, root):

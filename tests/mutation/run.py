@@ -21,12 +21,24 @@ the suite is tried once more under AddressSanitizer and UndefinedBehavior-
 Sanitizer, as CI runs the suite too: a write past a buffer may change no
 byte. Faults in the portable scan are built with the portable scan chosen.
 
+A record is proven, not asserted: every survivor, new or recorded, is run
+side by side with the unchanged tree, each as its release build, on the
+first cases of tests/differential/run.py (fault harnesses with their faults
+armed), and the run prints, under a new survivor, whether any byte, status
+or file differed, with the first case that shows it and the command that
+runs it again. A recorded survivor that differs fails the run: its reason is
+wrong. --check-records does that for the records alone, building only the
+release programs and running no suite.
+
 Run it from anywhere in the checkout, on cores you pick:
     taskset -c 0-11 tests/mutation/run.py                 every product file
     taskset -c 0-11 tests/mutation/run.py --diff main     the lines changed since main
     tests/mutation/run.py src/platform/process.cpp        one file
-The exit status is 1 while a survivor is neither killed nor recorded, 2 on a
-harness failure (a tree whose own suite fails, a broken record), 0 otherwise.
+    taskset -c 0-3 tests/mutation/run.py --check-records  every record, side by side
+    tests/mutation/run.py --latest --most 24 --jobs 2     as CI runs it: the latest change of code
+The exit status is 1 while a survivor is neither killed nor recorded, or a
+record is told apart side by side, 2 on a harness failure (a tree whose own
+suite fails, a broken record), 0 otherwise.
 """
 
 import argparse
@@ -528,6 +540,7 @@ class Copy:
     """One job's tree and its builds, each configured once."""
 
     def __init__(self, work, number, files, width):
+        self.number = number
         self.tree = os.path.join(work, f"job-{number}")
         self.files = files
         self.width = width
@@ -580,6 +593,13 @@ class Copy:
                          4 * limit, "the suite")
             # The sanitized build of this variant is made when a fault first survives the suite.
             with open(os.path.join(release, program), "rb") as f:
+                self.baselines[(portable, program)] = f.read()
+        return self.baselines[(portable, program)]
+
+    def release_baseline(self, portable, program):
+        """The unchanged tree's release program, for a record check, which runs no suite."""
+        if (portable, program) not in self.baselines:
+            with open(os.path.join(self.build_dir(("release", portable)), program), "rb") as f:
                 self.baselines[(portable, program)] = f.read()
         return self.baselines[(portable, program)]
 
@@ -671,8 +691,93 @@ def run_suite(copy, build, limit, environment):
     return "survived" if ok else "killed"
 
 
-def test_fault(copy, fault, texts, limit, recorded):
-    """The fault's outcome: unbuilt, unchanged, killed, timeout or survived."""
+# ---------------------------------------------------------------- side by side
+
+DIFFERENTIAL = os.path.join(ROOT, "tests", "differential", "run.py")
+
+# Cases of the differential run's that a side-by-side check runs, on one core:
+# about ten seconds for a fault that changes nothing.
+CHECK_CASES = 1000
+
+# Seconds a side-by-side check may take: each of its runs is stopped after ten.
+CHECK_LIMIT = 900
+
+
+class Check:
+    """What a side-by-side check found: differs, and the lines that show the first case that differs."""
+
+    def __init__(self, differs, lines):
+        self.differs, self.lines = differs, lines
+
+    def summary(self):
+        return self.lines[0] if self.lines else ""
+
+
+def keep_program(work, name, data):
+    """Writes a program's bytes under work/checked/NAME, so that a case found can be run again on it."""
+    path = os.path.join(work, "checked", name)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+    os.chmod(path, 0o755)
+    return path
+
+
+def side_by_side(work, copy, fault, portable, program_file, baseline, cases):
+    """Runs the fault's release program and the unchanged one on the differential run's cases."""
+    with open(os.path.join(copy.build_dir(("release", portable)), program_file), "rb") as f:
+        mutant = f.read()
+    if mutant == baseline:
+        return Check(False, ["the release program is the same bytes as without the fault"])
+    variant = os.path.basename(program_file) + ("-portable" if portable else "")
+    base = keep_program(work, os.path.join(f"job-{copy.number}", variant), baseline)
+    planted = keep_program(work, os.path.join(fault.path.replace("/", "-") + "-" + fault.id, variant), mutant)
+    command = [sys.executable, DIFFERENTIAL, "--baseline-program", base, "--program", planted,
+               "--count", str(cases), "--jobs", "1", "--first-difference"]
+    if fault.path in HARNESS_ONLY:
+        command.append("--fault-harness")
+    try:
+        done = subprocess.run(command, cwd=ROOT, capture_output=True, text=True, timeout=CHECK_LIMIT,
+                              stdin=subprocess.DEVNULL)
+    except subprocess.TimeoutExpired:
+        raise RuntimeError(f"the side-by-side check of {record_stub(fault)} took over {CHECK_LIMIT} s")
+    if done.returncode == 0:
+        return Check(False, [f"no difference in {cases} cases"])
+    if done.returncode != 1:
+        raise RuntimeError(f"the side-by-side check of {record_stub(fault)} failed:\n{done.stdout}{done.stderr}")
+    # The first case that differs, and the lines under it that say how.
+    shown = []
+    for row in done.stdout.splitlines():
+        if row.startswith("case "):
+            if shown:
+                break
+            shown.append(row)
+        elif shown and row.startswith("    "):
+            shown.append(row)
+    return Check(True, shown or done.stdout.splitlines()[-1:])
+
+
+def check_record(copy, fault, texts, limit, work, cases):
+    """Builds the recorded fault's release program and runs it side by side with the unchanged one."""
+    portable = variant_of(fault.path)
+    built, program_file = HARNESS_ONLY.get(fault.path, ("quillorn", "quillorn"))
+    baseline = copy.release_baseline(portable, program_file)
+    release = copy.build_dir(("release", portable))
+    target = os.path.join(copy.tree, fault.path)
+    with open(target, "w", encoding="utf-8") as f:
+        f.write(apply(texts[fault.path], fault.edits))
+    try:
+        ok, _ = run_limited(["ninja", "-j2", "-C", release, built], copy.tree, limit, copy.tree)
+        if ok is not True:
+            return Check(True, ["the fault does not build, so nothing can have been judged of it"])
+        return side_by_side(work, copy, fault, portable, program_file, baseline, cases)
+    finally:
+        with open(target, "w", encoding="utf-8") as f:
+            f.write(texts[fault.path])
+
+
+def test_fault(copy, fault, texts, limit, recorded, check):
+    """The fault's outcome (unbuilt, unchanged, killed, timeout or survived) and, for a survivor, its check."""
     portable = variant_of(fault.path)
     built, program_file = HARNESS_ONLY.get(fault.path, ("quillorn", "quillorn"))
     baseline = copy.baseline(portable, program_file, limit)
@@ -686,27 +791,31 @@ def test_fault(copy, fault, texts, limit, recorded):
     try:
         ok, _ = run_limited(["ninja", "-j2", "-C", release, built], copy.tree, limit, copy.tree)
         if ok is not True:
-            return "unbuilt"
+            return "unbuilt", None
         with open(program, "rb") as f:
             if f.read() == baseline:
-                return "unchanged"
+                return "unchanged", None
         ok, _ = run_limited(["ninja", "-j2", "-C", debug], copy.tree, limit, copy.tree)
         if ok is not True:
-            return "unbuilt"
+            return "unbuilt", None
         # Two at a time: CTest then runs first the tests that failed in this copy's last
         # run, which a fault in the same file mostly fails as well.
         outcome = run_suite(copy, debug, limit, {})
         # A recorded survivor was tried under the sanitizers when it was judged.
-        if outcome != "survived" or recorded:
-            return outcome
-        # A fault that writes past a buffer, or shifts too far, may change no
-        # byte the suite sees; CI runs the suite under the sanitizers as well.
-        sanitized = copy.build_dir(("asan", portable))
-        ok, _ = run_limited(["ninja", "-j2", "-C", sanitized], copy.tree, limit, copy.tree)
-        if ok is not True:
-            return "unbuilt"
-        outcome = run_suite(copy, sanitized, 2 * limit, SANITIZER_ENVIRONMENT)
-        return "sanitized" if outcome == "killed" else outcome
+        if outcome == "survived" and not recorded:
+            # A fault that writes past a buffer, or shifts too far, may change no
+            # byte the suite sees; CI runs the suite under the sanitizers as well.
+            sanitized = copy.build_dir(("asan", portable))
+            ok, _ = run_limited(["ninja", "-j2", "-C", sanitized], copy.tree, limit, copy.tree)
+            if ok is not True:
+                return "unbuilt", None
+            outcome = run_suite(copy, sanitized, 2 * limit, SANITIZER_ENVIRONMENT)
+            outcome = "sanitized" if outcome == "killed" else outcome
+        if outcome != "survived" or check is None:
+            return outcome, None
+        # What the suite misses the program may still show: its release build,
+        # unrebuilt since, runs beside the unchanged one.
+        return outcome, side_by_side(check[0], copy, fault, portable, program_file, baseline, check[1])
     finally:
         with open(target, "w", encoding="utf-8") as f:
             f.write(text)
@@ -715,50 +824,47 @@ def test_fault(copy, fault, texts, limit, recorded):
 # ---------------------------------------------------------------- the run
 
 
-def main():
-    parser = argparse.ArgumentParser(description="Plant faults in the program's sources and run the suite on each.")
-    parser.add_argument("files", nargs="*", help="product files to mutate (default: all of them)")
-    parser.add_argument("--diff", metavar="REVISION", help="only the lines changed since REVISION")
-    parser.add_argument("--jobs", type=int, default=len(os.sched_getaffinity(0)),
-                        help="faults tried at once (default: the cores this process may use)")
-    parser.add_argument("--timeout", type=int, default=120, help="seconds a fault's builds and suite may take")
-    parser.add_argument("--work", default=os.path.join(ROOT, "build", "mutation"), help="where the copies live")
-    parser.add_argument("--list", action="store_true", help="list the faults and plant none")
-    parser.add_argument("--all", action="store_true", help="print recorded survivors too")
-    args = parser.parse_args()
+def shallow_edge():
+    """The commits at the edge of a shallow clone, whose parents it lacks."""
+    boundary = git("rev-parse", "--git-path", "shallow").strip()
+    if not os.path.isabs(boundary):
+        boundary = os.path.join(ROOT, boundary)
+    if not os.path.exists(boundary):
+        return set()
+    with open(boundary, encoding="utf-8") as f:
+        return set(f.read().split())
 
-    files = product_files()
-    if args.files:
-        chosen = {os.path.relpath(os.path.abspath(f), ROOT) for f in args.files}
-        unknown = chosen - set(files)
-        if unknown:
-            sys.exit("not a product file this build links: " + ", ".join(sorted(unknown)))
-        files = sorted(chosen)
-    lines = changed_lines(args.diff, files) if args.diff else None
 
-    texts, faults = {}, []
-    for path in files:
-        with open(os.path.join(ROOT, path), encoding="utf-8") as f:
-            texts[path] = f.read()
-        planted = plant(path, texts[path])
-        for fault in planted:
-            describe(fault, texts[path])
-        faults.extend(planted)
-    identify(faults)
-    if lines is not None:
-        faults = [f for f in faults if f.line in lines.get(f.path, ())]
-    record = read_record()
+def latest_changes(files):
+    """The parents of the commits that changed one of the files, the latest first: the lines changed since one
+    are that commit's and those of every commit after it. A shallow clone is deepened as far as they go."""
+    while True:
+        edge = shallow_edge()
+        for commit in git("log", "--format=%H", "--", *files).split():
+            # A commit at a shallow clone's edge shows as one that adds every file, whatever it changed.
+            if commit in edge:
+                break
+            parents = git("rev-list", "--parents", "-n", "1", commit).split()[1:]
+            yield parents[0] if parents else git("hash-object", "-t", "tree", "/dev/null").strip()
+        else:
+            return
+        done = subprocess.run(["git", "-C", ROOT, "fetch", "--quiet", "--deepen=20"], capture_output=True, text=True)
+        if done.returncode != 0:
+            raise RuntimeError(f"this clone is shallow and can't be deepened (git fetch --deepen): {done.stderr.strip()}")
+        if shallow_edge() == edge:
+            raise RuntimeError("this clone is shallow, and deepening it brought no commit more")
 
-    if args.list:
-        for f in faults:
-            print(f"line {f.line} ({f.operator}): {record_stub(f)}")
-        print(f"{len(faults)} faults")
-        return 0
-    if not faults:
-        print("no fault to plant")
-        return 0
 
-    started = time.monotonic()
+def sample(faults, most):
+    """At most `most` of the faults, the same ones on every machine: those of the lowest ids, in the file's order."""
+    if most is None or len(faults) <= most:
+        return faults
+    kept = set(sorted(f.id + f.path for f in faults)[:most])
+    return [f for f in faults if f.id + f.path in kept]
+
+
+def run_jobs(args, faults, task):
+    """Runs task(copy, fault) for each fault over the jobs; returns each fault's result and the harness's failures."""
     jobs = max(1, min(args.jobs, len(faults)))
     os.makedirs(args.work, exist_ok=True)
     copy_files = git("ls-files", "-co", "--exclude-standard").split()
@@ -767,10 +873,8 @@ def main():
     # two; those that need the portable scan's builds come last.
     for fault in sorted(faults, key=lambda f: (variant_of(f.path), f.path)):
         work.put(fault)
-    outcomes = {}
-    failures = []
+    results, failures = {}, []
     lock = threading.Lock()
-    progress = [0]
 
     def job(number):
         copy = Copy(os.path.abspath(args.work), number, copy_files,
@@ -782,30 +886,176 @@ def main():
             except queue.Empty:
                 return
             try:
-                outcome = test_fault(copy, fault, texts, args.timeout, (fault.path, fault.id) in record)
+                result = task(copy, fault)
             except RuntimeError as error:
                 # The unchanged tree fails here: no outcome of this copy can be trusted.
                 with lock:
                     failures.append(str(error))
                 return
             with lock:
-                outcomes[fault] = outcome
-                progress[0] += 1
-                if outcome == "survived" and ((fault.path, fault.id) not in record or args.all):
-                    print(f"survived at line {fault.line} ({fault.operator}): {record_stub(fault)}", flush=True)
-                if progress[0] % 100 == 0:
-                    print(f"... {progress[0]} of {len(faults)} faults tried", file=sys.stderr, flush=True)
+                results[fault] = result
+                if len(results) % 100 == 0:
+                    print(f"... {len(results)} of {len(faults)} faults tried", file=sys.stderr, flush=True)
 
     threads = [threading.Thread(target=job, args=(n,)) for n in range(jobs)]
     for t in threads:
         t.start()
     for t in threads:
         t.join()
+    return results, failures, jobs
+
+
+def print_check(check, indent="    "):
+    for row in check.lines:
+        print(indent + row.strip(), flush=True)
+
+
+def check_records(args, faults, texts, record):
+    """Checks each record of the faults side by side; returns the exit status."""
+    checked = [f for f in faults if (f.path, f.id) in record]
+    if not checked:
+        print("no record to check")
+        return 0
+    started = time.monotonic()
+    work = os.path.abspath(args.work)
+    lock = threading.Lock()
+
+    def task(copy, fault):
+        check = check_record(copy, fault, texts, args.timeout, work, args.cases)
+        with lock:
+            if check.differs:
+                print(f"WRONG: {record[(fault.path, fault.id)]}", flush=True)
+                print_check(check)
+        return check
+
+    results, failures, jobs = run_jobs(args, checked, task)
     for failure in failures:
         print(failure, file=sys.stderr)
-    if len(outcomes) < len(faults):
-        print(f"{len(faults) - len(outcomes)} faults were not tried", file=sys.stderr)
+    if len(results) < len(checked):
+        print(f"{len(checked) - len(results)} records were not checked", file=sys.stderr)
         return 2
+    wrong = [f for f in checked if results[f].differs]
+    same = [f for f in checked if results[f].summary().startswith("the release program is the same")]
+    print(f"records checked: {len(checked)}")
+    print(f"  the release program the same bytes: {len(same)}")
+    print(f"  no difference side by side in {args.cases} cases: {len(checked) - len(same) - len(wrong)}")
+    print(f"  told apart, so their reasons are wrong: {len(wrong)}")
+    print(f"wall time: {time.monotonic() - started:.0f} s with {jobs} jobs")
+    return 1 if wrong else 0
+
+
+def main():
+    parser = argparse.ArgumentParser(
+        description="Plant faults in the program's sources and run the suite on each; every fault that the suite "
+                    "misses, and every record of one, is run side by side with the unchanged program.",
+        epilog="Before recording a survivor in equivalent.txt, see it hold side by side: the run prints, under "
+               "each survivor, whether its release program wrote any byte, status or file apart from the unchanged "
+               "one's on the differential run's cases, and with the first such case the command that shows it "
+               "again. --check-records [FILES] checks the records alone: no suite is run.")
+    parser.add_argument("files", nargs="*", help="product files to mutate (default: all of them)")
+    parser.add_argument("--diff", metavar="REVISION", help="only the lines changed since REVISION")
+    parser.add_argument("--latest", action="store_true",
+                        help="only the lines changed by the latest commit that changed code in a product file "
+                             "(where a fault is planted: comments plant none), and since")
+    parser.add_argument("--most", type=int, metavar="N",
+                        help="at most N of the faults, the same N on every machine (those of the lowest ids)")
+    parser.add_argument("--check-records", action="store_true",
+                        help="check the records of the files side by side (default: every record), and run no suite")
+    parser.add_argument("--cases", type=int, default=CHECK_CASES,
+                        help=f"cases of the differential run a side-by-side check runs (default: {CHECK_CASES})")
+    parser.add_argument("--jobs", type=int, default=len(os.sched_getaffinity(0)),
+                        help="faults tried at once (default: the cores this process may use)")
+    parser.add_argument("--timeout", type=int, default=120, help="seconds a fault's builds and suite may take")
+    parser.add_argument("--work", default=os.path.join(ROOT, "build", "mutation"), help="where the copies live")
+    parser.add_argument("--list", action="store_true", help="list the faults and plant none")
+    parser.add_argument("--all", action="store_true", help="print recorded survivors too")
+    args = parser.parse_args()
+    if args.diff and args.latest:
+        parser.error("--diff and --latest both say which lines: give one")
+
+    files = product_files()
+    if args.files:
+        chosen = {os.path.relpath(os.path.abspath(f), ROOT) for f in args.files}
+        unknown = chosen - set(files)
+        if unknown:
+            sys.exit("not a product file this build links: " + ", ".join(sorted(unknown)))
+        files = sorted(chosen)
+    texts, every = {}, []
+    for path in files:
+        with open(os.path.join(ROOT, path), encoding="utf-8") as f:
+            texts[path] = f.read()
+        planted = plant(path, texts[path])
+        for fault in planted:
+            describe(fault, texts[path])
+        every.extend(planted)
+    identify(every)
+    faults, since = every, args.diff
+    if since:
+        lines = changed_lines(since, files)
+        faults = [f for f in every if f.line in lines.get(f.path, ())]
+    elif args.latest:
+        # The latest change of code, where a fault can be planted: a change of comments alone plants none.
+        faults = []
+        try:
+            for since in latest_changes(files):
+                lines = changed_lines(since, files)
+                faults = [f for f in every if f.line in lines.get(f.path, ())]
+                if faults:
+                    break
+        except RuntimeError as error:
+            print(error, file=sys.stderr)
+            return 2
+        print(f"the lines changed since {since[:12] if since else 'the first commit'}, the parent of the latest "
+              "commit that changed code of a product file")
+    if args.most is not None and len(faults) > args.most:
+        print(f"{args.most} of the {len(faults)} faults there, those of the lowest ids")
+        faults = sample(faults, args.most)
+    record = read_record()
+
+    if args.list:
+        for f in faults:
+            print(f"line {f.line} ({f.operator}): {record_stub(f)}")
+        print(f"{len(faults)} faults")
+        return 0
+    if args.check_records:
+        if not args.files and not since:
+            planted = {(f.path, f.id) for f in faults}
+            for key in sorted(set(record) - planted):
+                print(f"recorded but no longer planted, so its record can go: {record[key]}")
+        return check_records(args, faults, texts, record)
+    if not faults:
+        print("no fault to plant")
+        return 0
+
+    started = time.monotonic()
+    work = os.path.abspath(args.work)
+    lock = threading.Lock()
+
+    def task(copy, fault):
+        known = (fault.path, fault.id) in record
+        outcome, check = test_fault(copy, fault, texts, args.timeout, known, (work, args.cases))
+        with lock:
+            if outcome == "survived" and not known:
+                print(f"survived at line {fault.line} ({fault.operator}): {record_stub(fault)}", flush=True)
+                print("    side by side: " + ("it DIFFERS, so it changes what the program does"
+                                              if check.differs else check.summary()), flush=True)
+                if check.differs:
+                    print_check(check, "        ")
+            elif outcome == "survived" and check.differs:
+                print(f"recorded, but side by side it DIFFERS, so its reason is wrong: {record[(fault.path, fault.id)]}",
+                      flush=True)
+                print_check(check)
+            elif outcome == "survived" and args.all:
+                print(f"survived at line {fault.line} ({fault.operator}), recorded: {record_stub(fault)}", flush=True)
+        return outcome, check
+
+    results, failures, jobs = run_jobs(args, faults, task)
+    for failure in failures:
+        print(failure, file=sys.stderr)
+    if len(results) < len(faults):
+        print(f"{len(faults) - len(results)} faults were not tried", file=sys.stderr)
+        return 2
+    outcomes = {f: r[0] for f, r in results.items()}
 
     counts = {k: 0 for k in ("unbuilt", "unchanged", "killed", "timeout", "sanitized", "survived")}
     for outcome in outcomes.values():
@@ -813,13 +1063,17 @@ def main():
     survivors = [f for f in faults if outcomes[f] == "survived"]
     recorded = [f for f in survivors if (f.path, f.id) in record]
     new = [f for f in survivors if (f.path, f.id) not in record]
+    apart = [f for f in survivors if results[f][1].differs]
+    wrong = [f for f in recorded if results[f][1].differs]
     stale = [f for f in faults if (f.path, f.id) in record and outcomes[f] != "survived"]
     with open(os.path.join(args.work, "outcomes.txt"), "w", encoding="utf-8") as out:
         for f in faults:
-            out.write(f"{outcomes[f]} at line {f.line} ({f.operator}): {record_stub(f)}\n")
+            check = results[f][1]
+            shown = f"; side by side: {check.summary()}" if check else ""
+            out.write(f"{outcomes[f]} at line {f.line} ({f.operator}): {record_stub(f)}{shown}\n")
     for f in stale:
         print(f"recorded but {outcomes[f]} now, so its record can go: {record[(f.path, f.id)]}")
-    if not args.files and not args.diff:
+    if not args.files and not since:
         planted = {(f.path, f.id) for f in faults}
         for key in sorted(set(record) - planted):
             print(f"recorded but no longer planted, so its record can go: {record[key]}")
@@ -829,9 +1083,11 @@ def main():
     print(f"  killed by the suite: {counts['killed'] + counts['timeout']} ({counts['timeout']} of them past the time limit)")
     print(f"  killed by the suite under the sanitizers alone: {counts['sanitized']}")
     print(f"  survived: {len(survivors)} ({len(recorded)} recorded as changing nothing observable, {len(new)} not)")
+    print(f"  of the survivors, told apart side by side in {args.cases} cases: {len(apart)} "
+          f"({len(wrong)} of them recorded, so their reasons are wrong)")
     print(f"wall time: {time.monotonic() - started:.0f} s with {jobs} jobs; every outcome in "
           f"{os.path.relpath(os.path.join(args.work, 'outcomes.txt'), os.getcwd())}")
-    return 1 if new else 0
+    return 1 if new or wrong else 0
 
 
 if __name__ == "__main__":
