@@ -135,8 +135,8 @@ bool loader_gave_up(const limited_run& run)
 
 TEST(MemoryLimit, EveryLimitGivesTheListOrTheMessage)
 {
-    if (runs_through_emulator())
-        GTEST_SKIP() << "a limit on the address space is the Linux program's; under wine it limits wine";
+    if (through_emulator())
+        GTEST_SKIP() << "a limit on the address space would be the emulator's, not the program's";
     const std::string input = many_distinct_words();
     temp_file file(input);
     run_options options;

@@ -98,6 +98,11 @@ run_result run_program(const std::vector<std::string>& args, const run_options& 
     return run_result{read_file(out.path), read_file(err.path), status};
 }
 
+bool through_emulator()
+{
+    return std::size(EMULATOR) > 1;
+}
+
 std::vector<std::string> program_command(const std::string& program)
 {
     std::vector<std::string> words(LAUNCHER, LAUNCHER + std::size(LAUNCHER) - 1);

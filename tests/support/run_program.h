@@ -40,6 +40,10 @@ std::vector<std::string> program_command(const std::string& program);
 /// 1252, their console is Windows's, and the cases that need POSIX skip.
 bool windows_program();
 
+/// True when the programs under test start through an emulator (wine, qemu-user): a limit set on the
+/// process is the emulator's, not the program's.
+bool through_emulator();
+
 /// The name a file has here when the program is given these bytes for it: the same bytes for a POSIX
 /// program; for a Windows program, the characters it gets for them, in UTF-8.
 std::string file_name_of(const std::string& argument);
