@@ -1,10 +1,38 @@
 # Shared by the CI scripts: installing missing packages, reading the README's commands, checking out twice.
 
-# Installs the named Debian packages that are not installed yet, quietly; for
-# a normal user, who can't, names them and the command to install them, and fails.
+# The packages of each ENTRY of cmake/packages.txt ("preset:NAME" or
+# "step:NAME"), each package once, in the order first named; an argument
+# without a colon is a package's own name. Fails on an entry the list lacks.
+packages_of() {
+    local list=/dev/null
+    [[ $* != *:* ]] || list=$(dirname "${BASH_SOURCE[0]}")/../cmake/packages.txt
+    awk -v wanted="$*" '
+        function expand(item, depth,   n, i, parts) {
+            if (item !~ /:/) { if (!(item in seen)) { seen[item] = 1; out = out " " item }; return }
+            if (!(item in entry) || depth > 8) { print "cmake/packages.txt lists no " item > "/dev/stderr"; bad = 1; return }
+            n = split(entry[item], parts, " ")
+            for (i = 1; i <= n; i++) expand(parts[i], depth + 1)
+        }
+        /^(preset|step) / {
+            colon = index($0, ":")
+            n = split(substr($0, 1, colon - 1), names, " ")
+            for (i = 2; i <= n; i++) entry[names[1] ":" names[i]] = substr($0, colon + 1)
+        }
+        END {
+            n = split(wanted, items, " ")
+            for (i = 1; i <= n; i++) expand(items[i], 0)
+            if (bad) exit 1
+            print substr(out, 2)
+        }' "$list"
+}
+
+# Installs the packages of the named entries or packages (packages_of) that
+# are not installed yet, quietly; for a normal user, who can't, names every
+# one missing and the one command to install them, and fails.
 need() {
-    local missing=() package
-    for package in "$@"; do
+    local missing=() package packages
+    packages=$(packages_of "$@") || return 1
+    for package in $packages; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
             missing+=("$package")
     done

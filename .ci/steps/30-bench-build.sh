@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
-need cmake ninja-build g++ libbenchmark-dev
+need step:30-bench-build
 
 cmake --preset bench
 cmake --build --preset bench

@@ -5,7 +5,7 @@ cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
 # g++ brings the sanitizer runtimes along; nothing else is needed.
-need cmake ninja-build g++ libgtest-dev
+need step:40-asan
 
 # The test preset turns leak detection off: the heap never gives a block back,
 # so every word and stream buffer a test allocates would be reported. Whether

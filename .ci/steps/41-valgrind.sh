@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
-need cmake ninja-build g++ libgtest-dev valgrind
+need step:41-valgrind
 
 # The valgrind preset puts memcheck in front of the program and the fault
 # harness in every test; a report reaches the program's standard error and

@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
-need cmake ninja-build g++ libgtest-dev
+need step:44-streams
 
 # The test feeds the pipe itself and reads the program's VmHWM while it runs;
 # the quick suite runs it on 32 MiB, and an endless input of letters as well.

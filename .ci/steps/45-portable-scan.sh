@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
-need cmake ninja-build g++ libgtest-dev
+need step:45-portable-scan
 
 cmake --preset portable-scan >/dev/null
 # The option must really choose the other blocks, or this step tests nothing new.

@@ -4,6 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
-need cmake ninja-build g++ musl-tools libgtest-dev python3 git
+need step:46-mutation
 
 tests/mutation/run.py --jobs 2 --work build/mutation-ci src/platform/process.cpp

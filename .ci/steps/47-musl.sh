@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
-need cmake ninja-build g++ libgtest-dev musl-tools binutils
+need step:47-musl
 
 fail() {
     echo "musl: $*" >&2

@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
-need cmake ninja-build g++ musl-tools python3 git
+need step:48-differential
 
 cmake --workflow --preset release
 tests/differential/run.py --count 5000

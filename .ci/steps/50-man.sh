@@ -5,7 +5,7 @@ cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
 # mandoc lints, man-db renders as a reader sees it, col (bsdextrautils) strips the overstriking.
-need cmake ninja-build g++ libgtest-dev mandoc man-db bsdextrautils python3
+need step:50-man
 page=doc/quillorn.1
 
 # Style remarks are shown but allowed; a warning or worse fails the step.

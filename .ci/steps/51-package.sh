@@ -6,7 +6,7 @@ cd "$(dirname "$0")/../.."
 
 # dpkg-shlibdeps (dpkg-dev) works out Depends; CPack finds the binaries with file;
 # lintian judges the package as Debian would; readelf (binutils) shows the hardening.
-need cmake ninja-build g++ libgtest-dev dpkg-dev file man-db lintian binutils
+need step:51-package
 
 cmake --workflow --preset package
 build=build/package

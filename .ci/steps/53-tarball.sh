@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
-need cmake ninja-build g++ musl-tools libgtest-dev git
+need step:53-tarball
 
 fail() {
     echo "tarball: $*" >&2

@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
-need cmake ninja-build g++ musl-tools dpkg-dev file git clang-format
+need step:54-reproducible
 
 # The first checkout goes on another file system where there is one (tmpfs
 # lists a directory and sizes it otherwise than ext4 does).

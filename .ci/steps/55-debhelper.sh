@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
-need cmake ninja-build g++ libgtest-dev git dpkg-dev debhelper lintian
+need step:55-debhelper
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
-need cmake ninja-build g++ libgtest-dev g++-mingw-w64-x86-64 wine64
+need step:60-windows
 
 # The tests run wine in a prefix of their build's own (build/mingw-test/wine),
 # made ready and served by one wine server for the whole run; no display here.
