@@ -48,6 +48,11 @@ need() {
     apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
+# The project's version, as CMakeLists.txt gives it, from the configured BUILD directory.
+project_version() {
+    sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$1/CMakeCache.txt"
+}
+
 # The command in the README's fenced block after the marker "<!-- ci: NAME command -->".
 readme_command() {
     awk -v marker="<!-- ci: $1 command -->" '

@@ -23,7 +23,7 @@ set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
 # counts a directory's size on disk, which differs between ext4 and tmpfs.
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/repack.cmake)
 
-# The source tarball: every file of the last commit under quillorn-1.00/, as
+# The source tarball: every file of the last commit under quillorn-VERSION/, as
 # git archive packs it (owned by root, rw-r--r-- or rwxr-xr-x whatever the
 # user's Git says, each file with the commit's time, line ends as
 # .gitattributes says), then gzip with no name or time in its header.

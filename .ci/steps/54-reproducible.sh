@@ -35,7 +35,9 @@ for checkout in "$checkout_one" "$checkout_two"; do
 done
 
 different=0
-for artefact in build/deb/quillorn_1.00_amd64.deb build/release/quillorn build/release/quillorn-1.00.tar.gz; do
+version=$(project_version "$checkout_one/build/release")
+for artefact in "build/deb/quillorn_${version}_$(dpkg --print-architecture).deb" build/release/quillorn \
+    "build/release/quillorn-$version.tar.gz"; do
     one=$checkout_one/$artefact two=$checkout_two/$artefact
     if cmp "$one" "$two"; then
         echo "reproducible: $artefact, $(wc -c <"$one") bytes, sha256 $(sha256sum "$one" | cut -c1-16)..."

@@ -16,7 +16,7 @@ fail() {
 
 cmake --preset release >/dev/null
 cmake --build build/release --target package_source >/dev/null
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/release/CMakeCache.txt)
+version=$(project_version build/release)
 cp "build/release/quillorn-$version.tar.gz" "$scratch/quillorn_$version.orig.tar.gz"
 tar -xzf "$scratch/quillorn_$version.orig.tar.gz" -C "$scratch"
 tree=$scratch/quillorn-$version
