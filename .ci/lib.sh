@@ -53,6 +53,17 @@ project_version() {
     sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$1/CMakeCache.txt"
 }
 
+# Brings the build of the preset NAME (whose workflow configures and builds it)
+# up to date: a build an earlier step made is not configured again, and ninja
+# builds nothing of it again.
+built() {
+    if [ -f "build/$1/build.ninja" ]; then
+        cmake --build --preset "$1"
+    else
+        cmake --workflow --preset "$1"
+    fi
+}
+
 # The command in the README's fenced block after the marker "<!-- ci: NAME command -->".
 readme_command() {
     awk -v marker="<!-- ci: $1 command -->" '

@@ -1,5 +1,8 @@
 # What each preset needs from the system: a missing tool or library stops the configure, naming the Debian package that brings it.
 
+# Each preset sets it to its own name (CMakePresets.json's base preset).
+set(QUILLORN_PRESET "" CACHE STRING "The preset this build is configured by, whose packages a message of a missing one names")
+
 # The packages that cmake/packages.txt lists for the preset NAME, in VARIABLE
 # (empty for a preset it does not name).
 function(quillorn_preset_packages variable name)

@@ -6,5 +6,5 @@ cd "$(dirname "$0")/../.."
 
 need step:31-instructions
 
-cmake --workflow --preset release >/dev/null
+built release >/dev/null
 bench/instructions.sh build/release/quillorn

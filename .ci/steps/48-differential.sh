@@ -6,6 +6,6 @@ cd "$(dirname "$0")/../.."
 
 need step:48-differential
 
-cmake --workflow --preset release
+built release
 tests/differential/run.py --count 5000
 tests/differential/run.py --planted --count 5000

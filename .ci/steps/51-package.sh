@@ -71,7 +71,7 @@ nm -D "$program" | grep -q ' U __stack_chk_fail' || fail "$program has no stack 
 echo "dynamically linked, PIE, RELRO, BIND_NOW, stack protector; ldd:"
 ldd "$program"
 # The static release program can't be PIE, but its own functions check their stack.
-cmake --workflow --preset release >/dev/null
+built release >/dev/null
 guarded=$(objdump -d --no-show-raw-insn build/release/quillorn |
     awk '/^[0-9a-f]+ <.*>:$/ { name = $2 } /call.*<__stack_chk_fail/ && name ~ /^<_ZN/ { print name }' | sort -u | wc -l)
 [ "$guarded" -gt 0 ] || fail "no function of ours in build/release/quillorn checks its stack"

@@ -13,7 +13,7 @@ fail() {
 
 build=build/release
 rm -f "$build"/*.tar.gz
-cmake --preset release >/dev/null
+built release >/dev/null
 cmake --build "$build" --target package_source
 version=$(project_version "$build")
 top=quillorn-$version
