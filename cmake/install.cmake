@@ -3,9 +3,11 @@ include(GNUInstallDirs)
 
 install(TARGETS quillorn RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # What a user of any install wants beside the program: the README, the history
-# of releases and the licence. The licence is a component of its own, which the
-# .deb leaves out: its copyright file holds the same text, as Debian wants it.
-install(FILES README.md NEWS.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# of releases and the licence, as they are. They are components of their own,
+# which the .deb leaves out: it carries the documents compressed as Debian
+# wants them, and its copyright file holds the licence's text.
+set(quillorn_documents README.md NEWS.md)
+install(FILES ${quillorn_documents} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT documents)
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT licence)
 
 set(CPACK_PACKAGE_NAME quillorn)
@@ -23,7 +25,7 @@ set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
 # counts a directory's size on disk, which differs between ext4 and tmpfs.
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/repack.cmake)
 
-# The source tarball: every file of the last commit under quillorn-1.00/, as
+# The source tarball: every file of the last commit under quillorn-VERSION/, as
 # git archive packs it (owned by root, rw-r--r-- or rwxr-xr-x whatever the
 # user's Git says, each file with the commit's time, line ends as
 # .gitattributes says), then gzip with no name or time in its header.
@@ -80,11 +82,26 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   endif()
 
   # The manual page and the change log are compressed as Debian wants them:
-  # at the best ratio, with no name or time stamp in the gzip header.
+  # at the best ratio, with no name or time stamp in the gzip header; and so
+  # is a document over 4 kB, or a history of releases, as debhelper's
+  # dh_compress chooses them. A document's size is read here, so a change to
+  # it configures again.
+  set(quillorn_compressed doc/quillorn.1 cmake/debian/changelog)
+  set(quillorn_deb_documents "")
+  foreach(document IN LISTS quillorn_documents)
+    file(SIZE ${PROJECT_SOURCE_DIR}/${document} size)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${document})
+    if(size GREATER 4096 OR document MATCHES "^(NEWS|changelog)")
+      list(APPEND quillorn_compressed ${document})
+      list(APPEND quillorn_deb_documents ${PROJECT_BINARY_DIR}/${document}.gz)
+    else()
+      list(APPEND quillorn_deb_documents ${PROJECT_SOURCE_DIR}/${document})
+    endif()
+  endforeach()
   set(quillorn_docs "")
-  foreach(pair "doc/quillorn.1;quillorn.1.gz" "cmake/debian/changelog;changelog.gz")
-    list(GET pair 0 source)
-    list(GET pair 1 packed)
+  foreach(source IN LISTS quillorn_compressed)
+    cmake_path(GET source FILENAME packed)
+    string(APPEND packed .gz)
     add_custom_command(OUTPUT ${packed}
       COMMAND sh -c "\"$1\" -9n <\"$2\" >\"$3\"" sh ${QUILLORN_GZIP} ${PROJECT_SOURCE_DIR}/${source} ${packed}
       DEPENDS ${PROJECT_SOURCE_DIR}/${source}
@@ -97,7 +114,9 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   install(FILES ${PROJECT_BINARY_DIR}/quillorn.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   # Debian's change log and machine-readable copyright belong to the .deb made
   # here and to no other install: a distribution's own package brings its own.
+  # The .deb's documents are these, compressed or not as said above.
   install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright ${PROJECT_BINARY_DIR}/changelog.gz
+                ${quillorn_deb_documents}
           DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
   set(CPACK_DEB_COMPONENT_INSTALL ON)
   set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)

@@ -9,7 +9,7 @@
 
 namespace {
 
-const std::string USAGE = "QUILLORN v1.00\nusage: quillorn [-q] [wordsfile]\n";
+const std::string USAGE = "QUILLORN v" QUILLORN_VERSION "\nusage: quillorn [-q] [wordsfile]\n";
 const std::string STDIN_WORDS = "words on stdin";
 const std::string STDIN_LIST = "on\nstdin\nwords\n";
 const std::string STDIN_PROGRESS = "Reading, sorting 3 words, writing, done.\n";

@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
-need cmake ninja-build g++ musl-tools valgrind mawk
+need step:31-instructions
 
-cmake --workflow --preset release >/dev/null
+built release >/dev/null
 bench/instructions.sh build/release/quillorn

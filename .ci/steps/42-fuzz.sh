@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
-need cmake ninja-build clang libclang-rt-14-dev || true
+need step:42-fuzz || true
 if ! command -v clang++ >/dev/null; then
     echo "clang is not available: fuzzing skipped"
     exit 0

@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
-need cmake ninja-build g++ musl-tools clang-tidy cppcheck python3
+need step:43-static
 
 # The compile database of the program alone: the files of src/ this platform builds.
 build=build/static-analysis

@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
-need cmake ninja-build g++ musl-tools libgtest-dev python3 git
+need step:46-mutation
 
 # The lines changed since the parent of the latest commit that changed code
 # in a product file (a shallow clone is deepened to find it), at most 32 of

@@ -4,8 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
-need cmake ninja-build g++ musl-tools python3 git
+need step:48-differential
 
-cmake --workflow --preset release
+built release
 tests/differential/run.py --count 5000
 tests/differential/run.py --planted --count 5000

@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
-need cmake ninja-build clang libgtest-dev dpkg-dev file git
+need step:49-clang
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/../.."
 
 # dpkg-shlibdeps (dpkg-dev) works out Depends; CPack finds the binaries with file;
 # lintian judges the package as Debian would; readelf (binutils) shows the hardening.
-need cmake ninja-build g++ libgtest-dev dpkg-dev file man-db lintian binutils
+need step:51-package
 
 cmake --workflow --preset package
 build=build/package
@@ -58,8 +58,9 @@ field "$deb" Description >"$scratch/description"
 long=$(awk 'length($0) >= 80' "$scratch/description")
 [ -z "$long" ] || fail "description lines of 80 columns or more: $long"
 
-# Linked dynamically against libc alone, and hardened as dpkg-buildflags hardens:
-# PIE, read-only relocations bound at start-up, the stack protector linked in.
+# Linked dynamically against libc alone, and hardened as dpkg-buildflags hardens
+# with all of its hardening: PIE, read-only relocations bound at start-up, the
+# stack protector linked in.
 program=$build/quillorn
 depends=$(field "$deb" Depends)
 [[ $depends =~ ^libc6(\ \(\>=\ [0-9.]+\))?$ ]] || fail "Depends is '$depends', not libc6 alone"
@@ -70,26 +71,35 @@ nm -D "$program" | grep -q ' U __stack_chk_fail' || fail "$program has no stack 
 echo "dynamically linked, PIE, RELRO, BIND_NOW, stack protector; ldd:"
 ldd "$program"
 # The static release program can't be PIE, but its own functions check their stack.
-cmake --workflow --preset release >/dev/null
+built release >/dev/null
 guarded=$(objdump -d --no-show-raw-insn build/release/quillorn |
     awk '/^[0-9a-f]+ <.*>:$/ { name = $2 } /call.*<__stack_chk_fail/ && name ~ /^<_ZN/ { print name }' | sort -u | wc -l)
 [ "$guarded" -gt 0 ] || fail "no function of ours in build/release/quillorn checks its stack"
 echo "build/release/quillorn: functions of ours that check their stack: $guarded"
 
-# The files, and nothing else: upstream's install less LICENSE, whose text the
-# copyright file holds, and Debian's change log and copyright; the page and the
-# change log packed by gzip -9n, so that neither a name nor a time stamp is inside.
+# The files, and nothing else: upstream's documents less LICENSE, whose text
+# the copyright file holds, and Debian's change log and copyright; the page,
+# the change logs and any document over 4 kB packed by gzip -9n, as dh_compress
+# chooses them, so that neither a name nor a time stamp is inside.
 root=$scratch/root
 dpkg -x "$deb" "$root"
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }' | LC_ALL=C sort >"$scratch/files"
-printf '%s\n' ./usr/bin/quillorn ./usr/share/doc/quillorn/NEWS.md ./usr/share/doc/quillorn/README.md \
-    ./usr/share/doc/quillorn/changelog.gz ./usr/share/doc/quillorn/copyright \
-    ./usr/share/man/man1/quillorn.1.gz | diff -u - "$scratch/files" ||
+packed=(doc/quillorn.1:usr/share/man/man1/quillorn.1.gz cmake/debian/changelog:usr/share/doc/quillorn/changelog.gz)
+documents=(./usr/share/doc/quillorn/copyright)
+for file in README.md NEWS.md; do
+    if [ "$(stat -c %s "$file")" -gt 4096 ] || [[ $file == NEWS* ]]; then
+        packed+=("$file:usr/share/doc/quillorn/$file.gz")
+        documents+=("./usr/share/doc/quillorn/$file.gz")
+    else
+        documents+=("./usr/share/doc/quillorn/$file")
+    fi
+done
+printf '%s\n' ./usr/bin/quillorn ./usr/share/doc/quillorn/changelog.gz ./usr/share/man/man1/quillorn.1.gz \
+    "${documents[@]}" | LC_ALL=C sort | diff -u - "$scratch/files" ||
     fail "the package holds other files than the program, its page and its papers"
-gzip -9n <doc/quillorn.1 | cmp - "$root/usr/share/man/man1/quillorn.1.gz" ||
-    fail "the packaged manual page is not doc/quillorn.1 through gzip -9n"
-gzip -9n <cmake/debian/changelog | cmp - "$root/usr/share/doc/quillorn/changelog.gz" ||
-    fail "the packaged change log is not cmake/debian/changelog through gzip -9n"
+for pair in "${packed[@]}"; do
+    gzip -9n <"${pair%%:*}" | cmp - "$root/${pair#*:}" || fail "the packaged /${pair#*:} is not ${pair%%:*} through gzip -9n"
+done
 # The copyright file's licence text is LICENSE's, as a DEP-5 paragraph.
 sed -n '/^ Permission/,$p' "$root/usr/share/doc/quillorn/copyright" | sed 's/^ //; s/^\.$//' >"$scratch/licence"
 sed -n '/^Permission/,$p' LICENSE | cmp - "$scratch/licence" || fail "the copyright file's licence is not LICENSE's"

@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
-need clang-format git
+need step:52-format
 clang-format --version
 
 mapfile -t files < <(git ls-files -- '*.cpp' '*.h')

@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
-need cmake ninja-build g++ musl-tools libgtest-dev git
+need step:53-tarball
 
 fail() {
     echo "tarball: $*" >&2
@@ -13,24 +13,26 @@ fail() {
 
 build=build/release
 rm -f "$build"/*.tar.gz
-cmake --preset release >/dev/null
+built release >/dev/null
 cmake --build "$build" --target package_source
+version=$(project_version "$build")
+top=quillorn-$version
 
 # One tarball, in the build directory; none anywhere in the source tree.
 mapfile -t made < <(find "$build" -maxdepth 1 -name '*.tar.gz')
-[ "${made[*]}" = "$build/quillorn-1.00.tar.gz" ] || fail "expected $build/quillorn-1.00.tar.gz alone, found: ${made[*]}"
+[ "${made[*]}" = "$build/$top.tar.gz" ] || fail "expected $build/$top.tar.gz alone, found: ${made[*]}"
 tarball=$PWD/${made[0]}
 strays=$(find . -path ./build -prune -o -name '*.tar.gz' -print)
 [ -z "$strays" ] || fail "tarballs in the source tree: $strays"
 
-# Exactly the files of the last commit, each under quillorn-1.00/ with the
+# Exactly the files of the last commit, each under quillorn-VERSION/ with the
 # mode Git gives it, a work tree's changes and untracked files left out.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 tar -tzf "$tarball" >"$scratch/entries"
-outside=$(grep -v '^quillorn-1\.00/' "$scratch/entries" || true)
-[ -z "$outside" ] || fail "entries outside quillorn-1.00/: $outside"
-grep -v '/$' "$scratch/entries" | sed 's|^quillorn-1\.00/||' | LC_ALL=C sort >"$scratch/packed"
+outside=$(awk -v top="$top/" 'index($0, top) != 1' "$scratch/entries")
+[ -z "$outside" ] || fail "entries outside $top/: $outside"
+grep -v '/$' "$scratch/entries" | cut -c$((${#top} + 2))- | LC_ALL=C sort >"$scratch/packed"
 git -c core.quotePath=off ls-tree -r --name-only HEAD | LC_ALL=C sort |
     diff -u --label committed --label packed - "$scratch/packed" ||
     fail "the tarball's files are not the last commit's"
@@ -42,7 +44,7 @@ echo "tarball: $(wc -l <"$scratch/packed") files, $(wc -c <"$tarball") bytes"
 # The release build is configured first with GoogleTest made unfindable: it
 # must not look for it, since its run command needs only cmake, ninja and g++.
 tar -xzf "$tarball" -C "$scratch"
-cd "$scratch/quillorn-1.00"
+cd "$scratch/$top"
 cmake --preset release --no-warn-unused-cli -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >/dev/null ||
     fail "the release configure looks for GoogleTest"
 for name in run test; do
@@ -64,7 +66,7 @@ refuses_to_pack() { # SITUATION
 }
 refuses_to_pack "outside a Git checkout"
 git -C "$scratch" init -q
-git -C "$scratch" add quillorn-1.00
+git -C "$scratch" add "$top"
 git -C "$scratch" -c user.name=packer -c user.email=packer@example.org commit -q -m "another project"
 refuses_to_pack "inside another project's checkout"
 echo "tarball: package_source refuses outside a checkout of its own"

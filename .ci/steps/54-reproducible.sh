@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
-need cmake ninja-build g++ musl-tools dpkg-dev file git clang-format g++-aarch64-linux-gnu musl-dev:arm64
+need step:54-reproducible
 
 # The first checkout goes on another file system where there is one (tmpfs
 # lists a directory and sizes it otherwise than ext4 does).
@@ -36,8 +36,9 @@ for checkout in "$checkout_one" "$checkout_two"; do
 done
 
 different=0
-for artefact in build/deb/quillorn_1.00_amd64.deb build/release/quillorn build/release/quillorn-1.00.tar.gz \
-    build/release-aarch64/quillorn; do
+version=$(project_version "$checkout_one/build/release")
+for artefact in "build/deb/quillorn_${version}_$(dpkg --print-architecture).deb" build/release/quillorn \
+    "build/release/quillorn-$version.tar.gz" build/release-aarch64/quillorn; do
     one=$checkout_one/$artefact two=$checkout_two/$artefact
     if cmp "$one" "$two"; then
         echo "reproducible: $artefact, $(wc -c <"$one") bytes, sha256 $(sha256sum "$one" | cut -c1-16)..."

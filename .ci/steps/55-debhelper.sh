@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
-need cmake ninja-build g++ libgtest-dev git dpkg-dev debhelper lintian
+need step:55-debhelper
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -14,10 +14,15 @@ fail() {
     exit 1
 }
 
-cmake --preset release >/dev/null
-cmake --build build/release --target package_source >/dev/null
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/release/CMakeCache.txt)
-cp "build/release/quillorn-$version.tar.gz" "$scratch/quillorn_$version.orig.tar.gz"
+# The tarball of the last commit that .ci/steps/53-tarball.sh made and
+# checked; made here only when it is missing or of another commit.
+built release >/dev/null
+version=$(project_version build/release)
+tarball=build/release/quillorn-$version.tar.gz
+if [ ! -f "$tarball" ] || [ "$(gzip -dc "$tarball" | git get-tar-commit-id)" != "$(git rev-parse HEAD)" ]; then
+    cmake --build build/release --target package_source >/dev/null
+fi
+cp "$tarball" "$scratch/quillorn_$version.orig.tar.gz"
 tar -xzf "$scratch/quillorn_$version.orig.tar.gz" -C "$scratch"
 tree=$scratch/quillorn-$version
 

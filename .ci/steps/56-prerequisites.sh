@@ -5,8 +5,7 @@ cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
 # Every package a case below does not hide must be there, so that the one hidden is what stops it.
-need cmake ninja-build g++ libgtest-dev musl-tools dpkg-dev file clang libclang-rt-14-dev libbenchmark-dev \
-    g++-mingw-w64-x86-64 wine64 valgrind g++-s390x-linux-gnu qemu-user-static g++-aarch64-linux-gnu musl-dev:arm64
+need step:56-prerequisites
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -41,12 +40,16 @@ configure() {
         >"$scratch/$name.log" 2>&1
 }
 
-# stops NAME PACKAGE BIN PRESET ARGS...: the configure fails and names PACKAGE, and how to install it.
+# stops NAME PACKAGE BIN PRESET ARGS...: the configure fails and names PACKAGE,
+# and how to install it; cmake/packages.txt lists PACKAGE for PRESET.
 stops() {
-    local name=$1 package=$2
+    local name=$1 package=$2 preset=$4
     shift 2
     cases=$((cases + 1))
-    if configure "$name" "$@"; then
+    if [[ " $(packages_of "preset:$preset") " != *" $package "* ]]; then
+        echo "FAIL $name: cmake/packages.txt does not list $package for the preset $preset"
+        failures=$((failures + 1))
+    elif configure "$name" "$@"; then
         echo "FAIL $name: configured without $package"
         failures=$((failures + 1))
     elif ! tr -s ' \n' ' ' <"$scratch/$name.log" |
@@ -84,6 +87,26 @@ EOF
 chmod +x "$no_runtime/clang++"
 stops fuzz-runtime libclang-rt-14-dev "$no_runtime" fuzz
 
+# Where dpkg says the preset lacks more than the tool that stopped it, the
+# message names all of it in one command: a copy of the tree whose list gives
+# the release preset a package no system has.
+cases=$((cases + 1))
+copy=$scratch/tree-with-more
+mkdir "$copy"
+git ls-files -z | grep -zv '^\.ci/' | xargs -0 cp --parents -t "$copy"
+sed -i 's/^preset release .*$/& quillorn-no-such-package/' "$copy/cmake/packages.txt"
+status=0
+(cd "$copy" && PATH=$(without ninja ninja-build) cmake --preset release -B "$scratch/build-more" \
+    -DCMAKE_IGNORE_PATH="$ignore_system" >"$scratch/more.log" 2>&1) || status=$?
+if [ "$status" -eq 0 ] || ! tr -s ' \n' ' ' <"$scratch/more.log" |
+        grep -qF "The preset release lacks more; all at once: sudo apt-get install ninja-build quillorn-no-such-package"; then
+    echo "FAIL release-lacks-more: status $status, does not name every package in one command:"
+    cat "$scratch/more.log"
+    failures=$((failures + 1))
+else
+    echo "ok   release-lacks-more: names ninja-build and the other package in one command"
+fi
+
 # The tests of a cross build configured without wine have nothing to start its programs with.
 cases=$((cases + 1))
 if configure mingw-without-wine "$(without wine wine64)" mingw; then
@@ -118,8 +141,9 @@ else
     echo "ok   release-alone: configures and says nothing of them"
 fi
 
-# A normal user can't install what a step needs: need names the packages and
-# the command, and fails, where apt-get would fail on its lock.
+# A normal user can't install what a step needs: need names every package
+# missing in one message, with the one command, and fails, where apt-get would
+# fail on its lock.
 cases=$((cases + 1))
 as_user=()
 [ "$(id -u)" -ne 0 ] || as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
@@ -127,15 +151,36 @@ status=0
 # The functions go in as text, from /, since the user may not read this tree.
 functions=$(cat .ci/lib.sh)
 (cd / && "${as_user[@]}" bash -c "$functions"'
-need cmake quillorn-no-such-package' >"$scratch/need.out" 2>"$scratch/need.err") || status=$?
-printf '%s\n' 'missing Debian packages: quillorn-no-such-package' \
-    'install them with: sudo apt-get install quillorn-no-such-package' >"$scratch/need.expected"
+need quillorn-no-such-package cmake quillorn-nor-this' >"$scratch/need.out" 2>"$scratch/need.err") || status=$?
+printf '%s\n' 'missing Debian packages: quillorn-no-such-package quillorn-nor-this' \
+    'install them with: sudo apt-get install quillorn-no-such-package quillorn-nor-this' >"$scratch/need.expected"
 if [ "$status" -ne 1 ] || [ -s "$scratch/need.out" ] || ! cmp -s "$scratch/need.expected" "$scratch/need.err"; then
     echo "FAIL need as a normal user: status $status, standard error:"
     cat "$scratch/need.err"
     failures=$((failures + 1))
 else
-    echo "ok   need as a normal user: names the package and sudo apt-get install"
+    echo "ok   need as a normal user: names both packages and one sudo apt-get install"
+fi
+
+# A step or a preset that the list lacks stops need before it installs anything.
+cases=$((cases + 1))
+status=0
+need step:quillorn-no-such-step >"$scratch/need.out" 2>"$scratch/need.err" || status=$?
+if [ "$status" -ne 1 ] || [ "$(cat "$scratch/need.err")" != "cmake/packages.txt lists no step:quillorn-no-such-step" ]; then
+    echo "FAIL need of an entry the list lacks: status $status, standard error:"
+    cat "$scratch/need.err"
+    failures=$((failures + 1))
+else
+    echo "ok   need of an entry the list lacks: names it and fails"
+fi
+
+# CONTRIBUTING.md's table of packages is the one .ci/packages-table.sh makes of the list.
+cases=$((cases + 1))
+if ! bash .ci/packages-table.sh --check; then
+    echo "FAIL CONTRIBUTING.md's packages: not the list's (make them so: bash .ci/packages-table.sh --write)"
+    failures=$((failures + 1))
+else
+    echo "ok   CONTRIBUTING.md's packages: the list's"
 fi
 
 # A package of an architecture not yet added: need says to add it first.

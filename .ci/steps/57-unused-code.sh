@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
-need cmake ninja-build g++ musl-tools
+need step:57-unused-code
 
 # Link-time optimisation would drop an unused function before the linker saw
 # it; without it, and with a section for each function and object, the

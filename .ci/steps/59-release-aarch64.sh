@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
-# CI: the aarch64 release program, linked statically against musl: no more than 64 KiB, nothing of glibc in it, and the bytes of this commit's x86-64 release on the whole suite and on 5,000 generated inputs, under qemu-user.
+# CI: the aarch64 release program, linked statically against musl: no more than 64 KiB, nothing of glibc in it, and the bytes of this commit's x86-64 release on 5,000 generated inputs, under qemu-user.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
-need cmake ninja-build g++ libgtest-dev musl-tools g++-aarch64-linux-gnu musl-dev:arm64 qemu-user-static \
-    binutils python3 git
+need step:59-release-aarch64
 
 fail() {
     echo "release-aarch64: $*" >&2
     exit 1
 }
 
-cmake --workflow --preset release-aarch64 >/dev/null
+# Both built, and the suite run against each, by .ci/steps/40-workflows.sh.
+built release >/dev/null
+built release-aarch64 >/dev/null
 program=build/release-aarch64/quillorn
 
 segments=$(readelf -hlW "$program")
@@ -23,5 +24,4 @@ size=$(stat -c %s "$program")
 [ "$size" -le 65536 ] || fail "$program is $size bytes, more than 64 KiB"
 echo "release-aarch64: $program is static, $size bytes, with nothing of glibc"
 
-cmake --workflow --preset test-release-aarch64
-tests/differential/run.py --program "$program" --qemu qemu-aarch64-static --revision HEAD --count 5000
+tests/differential/run.py --program "$program" --qemu qemu-aarch64-static --baseline-program build/release/quillorn --count 5000

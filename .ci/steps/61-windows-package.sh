@@ -5,7 +5,7 @@ cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
 # binutils-mingw-w64 reads the program back (objdump, windres); unzip lists and unpacks the zip.
-need cmake ninja-build g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 mandoc unzip git
+need step:61-windows-package
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

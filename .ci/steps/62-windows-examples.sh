@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
-need cmake ninja-build g++-mingw-w64-x86-64 wine64 mandoc man-db bsdextrautils
+need step:62-windows-examples
 unset DISPLAY WAYLAND_DISPLAY
 export MAN_DISABLE_SECCOMP=1
 
