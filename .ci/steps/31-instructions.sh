@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# CI: builds the release program and fails when a run of (a) or (b) takes more than 10 % over its recorded instructions.
+# CI: builds the release program and fails when a run of (a), (b) or (e) takes more than 10 % over its recorded instructions.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
