@@ -10,8 +10,11 @@ namespace {
 // Output is written out 8 KiB at a time: a long list in few writes.
 constexpr size_t OUTPUT_BUFFER_SIZE = 8192;
 
-// Standard output's buffer and standard error's, side by side in one page.
-alignas(2 * OUTPUT_BUFFER_SIZE) unsigned char output_buffers[2][OUTPUT_BUFFER_SIZE];
+// Standard output's buffer and standard error's, each from the start of a
+// page, so that a run touches no more pages of them than its output fills.
+constexpr size_t PAGE = 4096;
+static_assert(OUTPUT_BUFFER_SIZE % PAGE == 0);
+alignas(PAGE) unsigned char output_buffers[2][OUTPUT_BUFFER_SIZE];
 
 stream streams[3] = {
     {OS_STDIN, true, false, false, nullptr, 0, 0},
