@@ -188,6 +188,23 @@ std::string every_case_form_of(const char* const* words, int rounds)
 
 const char* const THREE_WORDS[] = {"cat", "dog", "owl", nullptr};
 
+// The beginnings of the alphabet of 1 to 31 letters, each in lower case and
+// then in upper case: a repeat of each length puts its form in place of the
+// one stored, so the list is the upper-case forms.
+std::string two_forms_of_every_length(bool upper)
+{
+    const std::string letters = "abcdefghijklmnopqrstuvwxyzabcde";
+    std::string text;
+    for (std::size_t n = 1; n <= letters.size(); ++n) {
+        std::string word = letters.substr(0, n);
+        std::string shouted = word;
+        for (char& c : shouted)
+            c = static_cast<char>(c - 'a' + 'A');
+        text += upper ? shouted + "\n" : word + " " + shouted + " ";
+    }
+    return text;
+}
+
 const run_case CASE_FORMS[] = {
     {"TwoFormsUpperFirst", "FIg Fig", {"-q"}, "Fig\n", "", 0},
     {"TwoFormsLowerFirst", "Fig FIg", {"-q"}, "FIg\n", "", 0},
@@ -195,6 +212,12 @@ const run_case CASE_FORMS[] = {
      "the The THE tHe the apple Apple APPLE pear Pear fig FIG Fig fIG",
      {"-q"},
      "APPLE\nfIG\nPear\nthe\n",
+     "",
+     0},
+    {"RepeatOfEveryLengthLeavesItsForm",
+     two_forms_of_every_length(false),
+     {"-q"},
+     two_forms_of_every_length(true),
      "",
      0},
     // 144 words: buckets far longer than the sort finishes by insertion.
