@@ -1,7 +1,6 @@
-// Micro-benchmarks: the sort of a full table, and the reader over separators.
-#include "platform/heap.h"
-#include "platform/os.h"
+// Micro-benchmarks: the sort of a filled table, and the reader over separators.
 #include "platform/stream.h"
+#include "wordlist/table.h"
 #include "wordlist/wordlist.h"
 
 #include <benchmark/benchmark.h>
@@ -9,6 +8,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstdio>
+#include <unistd.h>
 #include <cstring>
 #include <set>
 #include <string>
@@ -94,57 +95,44 @@ std::string separators_only(std::size_t size)
     return text;
 }
 
-// An input stream over bytes already in memory: once they are handed out, the
-// refill reads an empty file and the stream reports its end, as after a real file.
-stream memory_stream(std::string& bytes, int empty_file)
-{
-    stream s{};
-    s.open = true;
-    s.handle = empty_file;
-    s.reading = true;
-    s.ready = true;
-    s.buffer = reinterpret_cast<unsigned char*>(bytes.data());
-    s.size = bytes.size();
-    s.end = bytes.size();
-    return s;
-}
+// A table filled with the words as the reader fills it, and its words and
+// heads as they stand before a sort, which reorders the one and turns the
+// other into its keys.
+struct filled_table {
+    word_table table{};
+    std::vector<char*> words;
+    std::vector<std::uint64_t> heads;
+};
 
-int empty_file()
+filled_table* filled(const std::vector<std::string>& words)
 {
-    static const int handle = os_open_read("/dev/null");
-    if (handle < 0)
-        std::abort();
-    return handle;
-}
-
-// The words stored on the heap, as the reader stores them, in the order given.
-std::vector<char*> stored(const std::vector<std::string>& words)
-{
-    std::vector<char*> input;
+    auto* f = new filled_table;
+    start_table(f->table);
     for (const std::string& w : words) {
-        char* block = static_cast<char*>(heap_alloc(w.size() + 1));
-        std::memcpy(block, w.c_str(), w.size() + 1);
-        input.push_back(block);
+        unsigned char letters[WORD_READ] = {};
+        std::memcpy(letters, w.data(), w.size());
+        if (!add_word(f->table, letters, w.size()))
+            std::abort();
     }
-    return input;
+    f->words.assign(f->table.words, f->table.words + f->table.distinct);
+    f->heads.assign(f->table.heads, f->table.heads + f->table.distinct);
+    return f;
 }
 
-// The table is refilled in input order before each sort; the copy is a small part of the time.
+// The table is put back as read before each sort; the copy is a small part of the time.
 void sort_table(benchmark::State& state, const std::vector<std::string>& words)
 {
-    const std::size_t n = words.size();
-    const std::vector<char*> input = stored(words);
-    static word_table slots;
-    static group_ends ends;
+    filled_table* const f = filled(words);
     for (auto _ : state) {
-        std::copy(input.begin(), input.end(), slots);
-        sort_words(slots, static_cast<std::uint16_t>(n), ends);
+        std::copy(f->words.begin(), f->words.end(), f->table.words);
+        std::copy(f->heads.begin(), f->heads.end(), f->table.heads);
+        sort_words(f->table);
         benchmark::ClobberMemory();
     }
     state.SetComplexityN(state.range(0));
 }
 
-// sort_words of the words of a text, most of them repeats.
+// sort_words of the words of a text, most of them repeats, which the table stores once.
 void sort_words_table(benchmark::State& state)
 {
     sort_table(state, text_words(static_cast<std::size_t>(state.range(0))));
@@ -158,15 +146,23 @@ void sort_words_distinct(benchmark::State& state)
 }
 BENCHMARK(sort_words_distinct)->Arg(625)->Arg(1250)->Arg(2500)->Arg(4999)->Complexity(benchmark::oN);
 
-// read_words over separators only: nothing is stored, so the run can repeat.
+// read_words over a file of separators only: nothing is stored, so the run
+// can repeat; the file is read from the page cache each time.
 void scan_separators(benchmark::State& state)
 {
-    std::string bytes = separators_only(static_cast<std::size_t>(state.range(0)));
-    static word_table slots;
+    const std::string bytes = separators_only(static_cast<std::size_t>(state.range(0)));
+    char path[] = "/tmp/quillorn-bench-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) || close(fd) != 0)
+        std::abort();
+    static word_table table;
     for (auto _ : state) {
-        stream s = memory_stream(bytes, empty_file());
-        benchmark::DoNotOptimize(read_words(&s, slots));
+        if (!open_input(path))
+            std::abort();
+        benchmark::DoNotOptimize(read_words(table));
+        close_stream(input_stream);
     }
+    unlink(path);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
     state.SetComplexityN(state.range(0));
 }
