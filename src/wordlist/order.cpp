@@ -197,5 +197,5 @@ void sort_words(word_table& table)
         char* word = words[keys[i] & SLOT];
         memcpy(sorted + i * sizeof word, &word, sizeof word);
     }
-    memcpy(words, keys, count * sizeof(char*));
+    memcpy(words, sorted, count * sizeof *words);
 }

@@ -13,7 +13,7 @@ namespace {
 constexpr size_t BLOCK_SIZE = 8192;
 
 constexpr unsigned INDEX_BITS = 13;
-static_assert(INDEX_SLOTS == size_t{1} << INDEX_BITS && 2 * INDEX_SLOTS > 3 * MAX_WORDS);
+static_assert(INDEX_SLOTS == size_t{1} << INDEX_BITS && 2 * INDEX_SLOTS > 3 * size_t{MAX_WORDS});
 static_assert(MAX_WORDS < 0xFFFF, "a word's number + 1 fits an index slot");
 
 // Letters are folded to lower case by setting the case bit of every byte.
