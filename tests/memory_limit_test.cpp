@@ -157,8 +157,13 @@ TEST(MemoryLimit, EveryLimitGivesTheListOrTheMessage)
         SCOPED_TRACE("prlimit --as=" + std::to_string(bytes));
         const limited_run run = run_limited(bytes, file.path);
         if (!run.started || loader_gave_up(run)) {
-            // A run the system refused to start, the only kind neither whole nor reported.
-            EXPECT_TRUE(run.started || run.r.status == 128 + SIGSEGV) << run.r.status;
+            // A run the system refused to start, the only kind neither whole nor
+            // reported: its exec killed past the point of return (SIGSEGV), or
+            // failed before it, which prlimit says with the status 126 of a
+            // command it could not run.
+            EXPECT_TRUE(run.started || run.r.status == 128 + SIGSEGV
+                        || (run.r.status == 126 && run.r.err.rfind("prlimit: failed to execute ", 0) == 0))
+                << run.r.status << " " << run.r.err;
             EXPECT_EQ(first_whole, 0u) << "refused to start above a limit that gave the whole list";
             ++refused;
             continue;

@@ -1,7 +1,6 @@
 // The program with its fault seams opened from the environment, for the fault tests.
 #include "faults.h"
 
-#include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -30,7 +29,7 @@ void report_memory_requests(int)
     char text[48];
     const int n = snprintf(text, sizeof text, "[%lu memory requests]", memory_requests());
     if (n > 0)
-        static_cast<void>(write(report_to, text, static_cast<size_t>(n)));
+        static_cast<void>(write(report_to, text, static_cast<unsigned>(n)));
 }
 
 } // namespace
@@ -43,8 +42,9 @@ int main(int argc, char** argv)
     if (number("QUILLORN_FAIL_MEMORY_ONLY", &n))
         fail_memory(n, n);
     if (getenv("QUILLORN_COUNT_MEMORY") != nullptr) {
-        // Above the descriptors the program uses, so that a file it opens takes the one it would.
-        report_to = fcntl(2, F_DUPFD_CLOEXEC, 10);
+        // Above the descriptors the program uses, so that a file it opens
+        // takes the one it would; dup2 is there on Windows as well.
+        report_to = dup2(2, 10);
         catch_exit(report_memory_requests);
     }
     if (number("QUILLORN_FAIL_READ_AFTER", &n))
