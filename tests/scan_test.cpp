@@ -95,6 +95,12 @@ TEST(Scan, EveryByteValueIsALetterOrASeparatorAsItsOwn)
                 EXPECT_EQ(letter_run(p), is_letter(c) ? LETTER_RUN_READ : k) << "byte " << v << " at " << k;
             }
         }
+        // Fewer bytes than a block, which the scan takes one at a time.
+        for (std::size_t k = 0; k < 9; ++k) {
+            std::memset(p, '0', 9);
+            p[k] = c;
+            EXPECT_EQ(count_separators(p, 9), is_letter(c) ? k : 9) << "byte " << v << " at " << k << " of 9";
+        }
     }
 }
 
