@@ -44,7 +44,7 @@ messages() {
         refused "'$bin' a b c"
         refused "'$bin' -x"
         refused "cd '$scratch' && '$bin' name"
-        refused "QUILLORN_FAIL_HEAP_FROM=1 '$faults' -q '$scratch/text'"
+        refused "QUILLORN_FAIL_MEMORY_FROM=1 '$faults' -q '$scratch/text'"
         refused "'$bin' -q '$scratch/5000-words'"
         refused "'$bin' -q /proc/self/mem"
         refused "'$bin' -q '$scratch/text' >/dev/full"

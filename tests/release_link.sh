@@ -30,7 +30,7 @@ names() {
         awk '{ $1 = $2 = ""; sub(/^ +/, ""); sub(/^\(anonymous namespace\)::/, ""); sub(/\(.*/, ""); print }' | sort -u
 }
 seams=$(names "$seams_object")
-grep -q '^__wrap_heap_alloc$' <<<"$seams" || fail "the fault seams' object names no __wrap_heap_alloc"
+grep -q '^__wrap_memory_block$' <<<"$seams" || fail "the fault seams' object names no __wrap_memory_block"
 carried=$(comm -12 <(echo "$seams") <(names "$program") | tr '\n' ' ')
 [ -z "$carried" ] || fail "$program carries the fault seams' $carried"
 echo "release link: $program is static, $size bytes, with nothing of glibc, no streams and none of the $(wc -l <<<"$seams") names of the fault seams"
