@@ -43,8 +43,10 @@ int main(int argc, char** argv)
         fail_memory(n, n);
     if (getenv("QUILLORN_COUNT_MEMORY") != nullptr) {
         // Above the descriptors the program uses, so that a file it opens
-        // takes the one it would; dup2 is there on Windows as well.
-        report_to = dup2(2, 10);
+        // takes the one it would; dup2 is there on Windows as well, where it
+        // answers 0, not the descriptor, when it succeeds.
+        constexpr int REPORT_TO = 10;
+        report_to = dup2(2, REPORT_TO) < 0 ? -1 : REPORT_TO;
         catch_exit(report_memory_requests);
     }
     if (number("QUILLORN_FAIL_READ_AFTER", &n))
