@@ -12,18 +12,17 @@ namespace {
 
 // The sort works on one 64-bit key a word: eight of its letters from some
 // offset, five bits each (A and a are 1, Z and z 26, and past the word's end
-// 0), the first highest; below them a bit set when the word goes on past
-// those eight letters; and below that the word's number in the table. No two
-// words of the table are equal ignoring case, so words whose keys agree in
-// their letters both go on, and are keyed and sorted again on the next
-// eight: a word of 31 letters is keyed at most four times.
+// 0), the first highest, and below them the word's number in the table. No
+// two words of the table are equal ignoring case, so words whose keys agree
+// in their letters are keyed and sorted again on the next eight, where one
+// that ends first has 0 for the letters the others go on with: a word of 31
+// letters is keyed at most four times.
 constexpr unsigned KEY_LETTERS = 8;
 constexpr unsigned SLOT_BITS = 13;
 constexpr uint64_t SLOT = (uint64_t{1} << SLOT_BITS) - 1;
-constexpr uint64_t GOES_ON = uint64_t{1} << SLOT_BITS;
 constexpr unsigned LETTERS_AT = 24;
 
-static_assert(MAX_WORDS <= SLOT + 1 && LETTERS_AT >= SLOT_BITS + 1 && LETTERS_AT + 5 * KEY_LETTERS == 64);
+static_assert(MAX_WORDS <= SLOT + 1 && LETTERS_AT >= SLOT_BITS && LETTERS_AT + 5 * KEY_LETTERS == 64);
 
 // The eight letters of folded bytes v, the first in the lowest byte, five bits each in 40 bits, the first
 // highest: pairs of letters, then pairs of pairs, then the two halves are joined.
@@ -41,19 +40,17 @@ static_assert(packed_letters(0x0807060504030201)
               "the first letter is the highest");
 
 // The key's bits above the slot for the letters of a stored word from p on: the eight bytes at p, read by
-// table.h's folded, those after the word's end counting as 0, and the byte after them.
+// table.h's folded, those after the word's end counting as 0.
 uint64_t key_of(const char* p)
 {
-    uint64_t v = folded(p);
-    const uint64_t upto = through_end(v);
-    const bool goes_on = upto == ~uint64_t{0} && p[KEY_LETTERS] != '\0';
-    return packed_letters(v & upto) << LETTERS_AT | (goes_on ? GOES_ON : 0);
+    const uint64_t v = folded(p);
+    return packed_letters(v & through_end(v)) << LETTERS_AT;
 }
 
 // The same key of a word whose head is head, as the table keeps it.
 uint64_t head_key(uint64_t head)
 {
-    return packed_letters(head & BYTES_1F) << LETTERS_AT | ((head & HEAD_GOES_ON) != 0 ? GOES_ON : 0);
+    return packed_letters(head & BYTES_1F) << LETTERS_AT;
 }
 
 // The first distribution puts the keys in 1,024 buckets by their first two letters.
@@ -146,8 +143,9 @@ void sort_keys(uint64_t* keys, unsigned n)
 }
 
 // Sorts the n keys of words that agree in all their letters before offset,
-// where the letters of the keys agree too: they all go on, since no two
-// words of the table are equal, and are keyed and sorted on the next letters.
+// where the letters of the keys agree too: all but one of them go on, since
+// no two words of the table are equal, and they are keyed and sorted on the
+// next letters.
 void sort_ties(uint64_t* keys, unsigned n, unsigned offset, char* const* words);
 
 // Sorts on the letters after offset each run of the n sorted keys whose letters agree.
