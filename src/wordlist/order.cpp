@@ -10,13 +10,10 @@
 
 namespace {
 
-// The sort works on one 64-bit key a word: eight of its letters from some
-// offset, five bits each (A and a are 1, Z and z 26, and past the word's end
-// 0), the first highest, and below them the word's number in the table. No
-// two words of the table are equal ignoring case, so words whose keys agree
-// in their letters are keyed and sorted again on the next eight, where one
-// that ends first has 0 for the letters the others go on with: a word of 31
-// letters is keyed at most four times.
+// A key is eight letters of a word from some offset, five bits each (0 past
+// its end), the first highest, above the word's number. No two words are
+// equal, so words whose letters agree are keyed again on the next eight: a
+// word of 31 letters is keyed at most four times.
 constexpr unsigned KEY_LETTERS = 8;
 constexpr unsigned SLOT_BITS = 13;
 constexpr uint64_t SLOT = (uint64_t{1} << SLOT_BITS) - 1;
@@ -24,8 +21,7 @@ constexpr unsigned LETTERS_AT = 24;
 
 static_assert(MAX_WORDS <= SLOT + 1 && LETTERS_AT >= SLOT_BITS && LETTERS_AT + 5 * KEY_LETTERS == 64);
 
-// The eight letters of folded bytes v, the first in the lowest byte, five bits each in 40 bits, the first
-// highest: pairs of letters, then pairs of pairs, then the two halves are joined.
+// The eight letters of folded bytes v (the first lowest) in 40 bits, the first highest: pairs, then fours.
 constexpr uint64_t packed_letters(uint64_t v)
 {
     constexpr uint64_t LETTER_OF_PAIR = 0x001F001F001F001F;
@@ -39,29 +35,25 @@ static_assert(packed_letters(0x0807060504030201)
                   == (1ull << 35 | 2ull << 30 | 3u << 25 | 4u << 20 | 5u << 15 | 6u << 10 | 7u << 5 | 8u),
               "the first letter is the highest");
 
-// The key's bits above the slot for the letters of a stored word from p on: the eight bytes at p, read by
-// table.h's folded, those after the word's end counting as 0.
+// The key's letters of a stored word from p on, those past its end 0.
 uint64_t key_of(const char* p)
 {
     const uint64_t v = folded(p);
     return packed_letters(v & through_end(v)) << LETTERS_AT;
 }
 
-// The same key of a word whose head is head, as the table keeps it.
+// The key's letters of a word's head.
 uint64_t head_key(uint64_t head)
 {
     return packed_letters(head & BYTES_1F) << LETTERS_AT;
 }
 
-// The first distribution puts the keys in 1,024 buckets by their first two letters.
+// The first distribution is on two letters, 1,024 buckets; those below on five bits.
 constexpr unsigned FIRST_DIGIT_BITS = 10;
-// A distribution below it takes five bits of the keys: 32 buckets.
 constexpr unsigned DIGIT_BITS = 5;
 constexpr unsigned MOST_BUCKETS = 1u << FIRST_DIGIT_BITS;
 
-// A bucket of at most this many keys is sorted by insertion; a longer one is
-// distributed again, since insertion into it could cost as much as the
-// square of its length.
+// A longer bucket is distributed again: insertion costs the square of its length.
 constexpr unsigned SHORT_RUN = 32;
 
 void sort_insertion(uint64_t* keys, unsigned n)
@@ -75,9 +67,8 @@ void sort_insertion(uint64_t* keys, unsigned n)
     }
 }
 
-// Moves the n keys in place so that they stand in the order of their digits
-// of bits bits at shift, and sets ends[d] to where the keys of digit d end.
-// Each key is swapped straight into the place of its digit.
+// Moves the n keys in place into the order of their bits-bit digits at shift,
+// swapping each into its digit's place; ends[d] gets where digit d's keys end.
 void distribute(uint64_t* keys, unsigned n, unsigned shift, unsigned bits, uint16_t* ends)
 {
     const unsigned buckets = 1u << bits;
@@ -107,7 +98,7 @@ void distribute(uint64_t* keys, unsigned n, unsigned shift, unsigned bits, uint1
 
 void sort_keys(uint64_t* keys, unsigned n);
 
-// Sorts each of the buckets that distribute left, the keys of bucket d ending at ends[d].
+// Sorts each bucket distribute left.
 void sort_buckets(uint64_t* keys, const uint16_t* ends, unsigned buckets)
 {
     unsigned begin = 0;
@@ -121,10 +112,9 @@ void sort_buckets(uint64_t* keys, const uint16_t* ends, unsigned buckets)
     }
 }
 
-// Sorts n keys, all different: unless they are in order already, they are
-// distributed on the five bits from the highest that differs among them
-// down. Each distribution below is on lower bits, so no key is distributed
-// more than 13 times, and no input makes the sort quadratic.
+// Sorts n different keys, unless in order already, on the five bits from the
+// highest that differs down. Each level takes lower bits, so no key is
+// distributed more than 13 times and no input makes the sort quadratic.
 void sort_keys(uint64_t* keys, unsigned n)
 {
     uint64_t differ = 0;
@@ -142,13 +132,10 @@ void sort_keys(uint64_t* keys, unsigned n)
     sort_buckets(keys, ends, 1u << DIGIT_BITS);
 }
 
-// Sorts the n keys of words that agree in all their letters before offset,
-// where the letters of the keys agree too: all but one of them go on, since
-// no two words of the table are equal, and they are keyed and sorted on the
-// next letters.
+// Sorts the n keys of words that agree in all their letters up to offset + 8 on the letters after.
 void sort_ties(uint64_t* keys, unsigned n, unsigned offset, char* const* words);
 
-// Sorts on the letters after offset each run of the n sorted keys whose letters agree.
+// Sorts again each run of the n sorted keys whose letters agree.
 void sort_runs(uint64_t* keys, unsigned n, unsigned offset, char* const* words)
 {
     for (unsigned i = 1; i < n; ++i) {
@@ -178,9 +165,7 @@ void sort_words(word_table& table)
 {
     const unsigned count = table.distinct;
     char** const words = table.words;
-    // The heads, which the table keeps beside the words and needs no more,
-    // become the first keys, and are sorted in place: first on their first
-    // two letters.
+    // The heads, which the table needs no more, become the keys, sorted in place.
     uint64_t* const keys = table.heads;
     for (unsigned i = 0; i < count; ++i)
         keys[i] = head_key(keys[i]) | i;
@@ -189,7 +174,7 @@ void sort_words(word_table& table)
     sort_buckets(keys, ends, MOST_BUCKETS);
     sort_runs(keys, count, 0, words);
 
-    // The words in the keys' order, over the keys already read, and then back into the table.
+    // The words in the keys' order, over the keys read, then back into the table.
     auto* sorted = reinterpret_cast<unsigned char*>(keys);
     for (unsigned i = 0; i < count; ++i) {
         char* word = words[keys[i] & SLOT];

@@ -8,15 +8,14 @@
 
 namespace {
 
-// Words are packed into blocks of this many bytes, each taken from the
-// system when the one before is full, so that a short input touches little.
+// Blocks are taken as the words fill them, so that a short input touches little.
 constexpr size_t BLOCK_SIZE = 8192;
 
 constexpr unsigned INDEX_BITS = 13;
 static_assert(INDEX_SLOTS == size_t{1} << INDEX_BITS && 2 * INDEX_SLOTS > 3 * size_t{MAX_WORDS});
 static_assert(MAX_WORDS < 0xFFFF, "a word's number + 1 fits an index slot");
 
-// Letters are folded to lower case by setting the case bit of every byte.
+// Setting every byte's case bit folds letters to lower case.
 constexpr uint64_t CASE_BITS = 0x2020202020202020;
 
 // The hash multiplies by an odd seed, which each run takes from where the
@@ -36,11 +35,9 @@ uint64_t first_bytes(uint64_t v, size_t n)
     return n >= 8 ? v : v & ((uint64_t{1} << (8 * n)) - 1);
 }
 
-// The index slot of the word of n letters at p whose first eight letters, in
-// lower case, are head. A longer word's letters after its first eight are
-// taken eight at a time, the last eight ending where it ends, over letters
-// taken before when its length is no multiple of eight: every letter counts,
-// and no byte past the word is read.
+// The index slot of the word of n letters at p with head. Letters after the
+// first eight are taken eight at a time, the last eight ending at its end
+// (overlapping when n is no multiple of eight), so no byte past it is read.
 size_t hash_slot(const unsigned char* p, size_t n, uint64_t head, uint64_t seed)
 {
     uint64_t h = head * seed;
@@ -52,9 +49,7 @@ size_t hash_slot(const unsigned char* p, size_t n, uint64_t head, uint64_t seed)
     return static_cast<size_t>(h >> (64 - INDEX_BITS));
 }
 
-// Whether the stored word s is the word of n letters (more than eight) at p,
-// case ignored, their first eight letters known to agree: its letters are
-// compared as hash_slot takes them.
+// Whether stored s is the word of n letters (over eight) at p, ignoring case, given equal heads.
 bool same_rest(const char* s, const unsigned char* p, size_t n)
 {
     for (size_t i = 8; i + 8 < n; i += 8)
@@ -63,13 +58,11 @@ bool same_rest(const char* s, const unsigned char* p, size_t n)
     return ((bytes_at(s + n - 8) ^ bytes_at(p + n - 8)) & ~CASE_BITS) == 0 && s[n] == '\0';
 }
 
-// The index slot a probe goes to after slot, at its step-th step.
 size_t next_slot(size_t slot, unsigned step)
 {
     return (slot + step) & (INDEX_SLOTS - 1);
 }
 
-// The first free slot of the probe of a word of n letters at p with head.
 size_t free_slot(const word_table& t, const unsigned char* p, size_t n, uint64_t head)
 {
     size_t slot = hash_slot(p, n, head, t.seed);
@@ -91,25 +84,20 @@ size_t free_slot(const word_table& t, const unsigned char* p, size_t n, uint64_t
     return free_slot(t, p, n, head);
 }
 
-// A block from the system for the words from now on, once the one in use is full.
 [[gnu::noinline]] bool new_block(word_table& t)
 {
-    // The index's pages are written through as the first word goes in: each
-    // page of it first read and then written would cost two faults.
+    // The index is zeroed as the first word goes in: a page first read, then written, costs two faults.
     if (t.next == nullptr)
         memset(t.index, 0, sizeof t.index);
     auto* block = static_cast<unsigned char*>(memory_block(BLOCK_SIZE));
     if (block == nullptr)
         return false;
     t.next = block;
-    // A word may start where its STORED_READ bytes still lie in the block.
     t.end = block + BLOCK_SIZE - STORED_READ;
     return true;
 }
 
-// Stores the new word of n letters at letters: the WORD_READ bytes there,
-// the NUL, and zeros to STORED_READ, so that every byte a read of it may
-// take has a value.
+// Stores a new word: the WORD_READ bytes at letters, the NUL, and zeros to STORED_READ.
 char* store(word_table& t, const unsigned char* letters, size_t n)
 {
     unsigned char* at = t.next;
@@ -141,16 +129,13 @@ bool add_word(word_table& t, const unsigned char* letters, size_t n)
     size_t slot = hash_slot(letters, n, head, t.seed);
     unsigned step = 0;
     for (uint16_t e; (e = t.index[slot]) != 0; slot = next_slot(slot, ++step)) {
-        // Heads that agree are of words of the same length up to eight letters, or both longer.
+        // Equal heads: the same word up to eight letters, or two longer ones.
         char* const stored = t.words[e - 1];
         if (t.heads[e - 1] == head && (n <= 8 || same_rest(stored, letters, n))) {
-            // A repeat: its form stands for the group from now on.
             copy_short(stored, letters, n);
             return true;
         }
     }
-    // A new word: stored, with its head, in the free slot its probe reached,
-    // unless the probe ran so long that the index is built again.
     if ((t.next == nullptr || t.next > t.end) && !new_block(t))
         return false;
     if (step > LONGEST_PROBE)

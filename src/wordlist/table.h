@@ -10,34 +10,30 @@
 #include <stdint.h>
 #include <string.h>
 
-// A stored word is at most 31 letters and a NUL, packed after the word stored
-// before it in a block of the table's own. The table sees to it that the
-// STORED_READ bytes from a word's start lie in its block and have a value,
-// so that the functions below read a word 8, 16 or 32 bytes at a time,
-// past its NUL, where what they read means nothing.
+// A stored word (at most 31 letters and a NUL) is packed after the one before
+// it in a block of the table's own, which keeps the STORED_READ bytes from its
+// start inside the block and set: a word is read 8, 16 or 32 bytes at a time,
+// past its NUL, where the bytes mean nothing.
 
-/// Bytes from a stored word's start that may be read: its NUL, at most 31 on, and an 8-byte read from there.
+/// Bytes that may be read from a stored word's start: up to its NUL at 31, and 8 more.
 constexpr size_t STORED_READ = 40;
 
-/// Bytes from a word's start in the reader's buffer that add_word may read (the letters and what follows).
+/// Bytes that add_word may read from a word's start in the reader's buffer.
 constexpr size_t WORD_READ = 32;
 
-/// The bit of a word's head, as the table keeps it, set when the word has more than eight letters: the top bit
-/// of its eighth letter, which no letter has.
+/// The bit of a word's head set when it has more than eight letters: the eighth's top bit, which no letter has.
 constexpr uint64_t HEAD_GOES_ON = uint64_t{1} << 63;
 
 /// Empties the table, for a new run.
 void start_table(word_table& table);
 
-/// Counts the word of n letters (1 to 31) at letters into the table: a new one is stored, a repeat takes the
-/// place of the form stored. WORD_READ bytes at letters must be readable. False when memory has run out.
+/// Counts the word of n letters (1 to 31) at letters: a repeat replaces the stored form. False: no memory.
 bool add_word(word_table& table, const unsigned char* letters, size_t n);
 
 /// Copies the 32 bytes at a stored word to out, and returns the word's length.
 size_t copy_stored(const char* word, unsigned char* out);
 
-// The reads below serve the sort, which keys the words on their letters
-// folded to five bits: A and a are 1, Z and z 26, and the NUL 0.
+// The sort keys words on their letters folded to five bits: A and a are 1, Z and z 26, the NUL 0.
 
 static_assert(('A' & 31u) == 1 && ('a' & 31u) == 1 && ('Z' & 31u) == 26 && ('z' & 31u) == 26);
 
@@ -53,14 +49,13 @@ inline uint64_t bytes_at(const void* p)
     return LOW_BYTE_FIRST ? v : __builtin_bswap64(v);
 }
 
-/// The eight bytes at p in a stored word, the first in the lowest byte, each cut to its low five bits.
+/// The eight bytes at p in a stored word, as bytes_at reads them, each cut to its low five bits.
 inline uint64_t folded(const char* p)
 {
     return bytes_at(p) & BYTES_1F;
 }
 
-/// Ones in the bits of folded bytes v below the top bit of its first 0 byte, the word's end: in all the bytes
-/// before it, and in the five bits it would hold; in all 64 when it has none.
+/// Ones in the bits of folded bytes v below the top bit of its first 0 byte (the word's end), or in all 64.
 inline uint64_t through_end(uint64_t v)
 {
     // Adding 0x7F to a byte of at most 31 sets its top bit unless it is 0, and carries into no other byte.

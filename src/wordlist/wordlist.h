@@ -8,12 +8,10 @@
 /// Words a run may read. Reading the 5,000th word ends the run, so at most 4,999 are sorted.
 constexpr uint16_t MAX_WORDS = 5000;
 
-/// Slots of the table's index of its words: a power of two, over one and a half times as many as there can be
-/// words.
+/// Slots of the table's index: a power of two, over 1.5 times MAX_WORDS.
 constexpr size_t INDEX_SLOTS = 8192;
 
-/// The words read, each group of words equal ignoring case once, in the form read last: table.cpp owns
-/// the memory they are stored in.
+/// The words read, each once ignoring case, in the form read last; table.cpp owns their memory.
 struct word_table {
     uint16_t distinct;           // the words stored
     uint64_t seed;               // the hash's multiplier
@@ -24,9 +22,7 @@ struct word_table {
     uint16_t index[INDEX_SLOTS]; // the slot of a word's hash holds its number + 1; 0 is free
 };
 
-/// Reads the input to its end into table, which it first empties, and returns the count of every word read,
-/// repeats included. Ends the process (status 1) when memory runs out, at the 5,000th word, or on a failed
-/// read.
+/// Empties table and reads the input into it; returns the words read, repeats too. Errors end the process.
 uint16_t read_words(word_table& table);
 
 /// Puts the table's words in ascending order, ignoring the case of A to Z.
