@@ -315,6 +315,12 @@ TEST(SortWords, OrdersEveryShapeOfTable)
          {"abcdefghijkl", "abcdefuvwxyz", "uvwxyz"}},
         {"the last copies in a run, six letters on, read as the next word",
          {"abcdefghijkl", "abcdefuvwxyz", "ABCDEFuvwxyz", "uvwxyz"}},
+        // ... and the same across a key's eight letters: a run's keys are made
+        // again from the ninth letter on, and the next key must not join them.
+        {"the last word of a run, eight letters on, reads as the next word",
+         {"abcdefghijkl", "abcdefghuvwxyzab", "uvwxyzab"}},
+        {"the last word of a run, eight letters on, reads as the next word, and goes on",
+         {"abcdefghijkl", "abcdefghuvwxyzabz", "uvwxyzab"}},
         // Packed end to end in a block: the six bytes before the third word read
         // as the last one's letters from the seventh on, and those before the
         // last as the third's.
