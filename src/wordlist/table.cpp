@@ -35,27 +35,41 @@ uint64_t first_bytes(uint64_t v, size_t n)
     return n >= 8 ? v : v & ((uint64_t{1} << (8 * n)) - 1);
 }
 
-// The index slot of the word of n letters at p with head. Letters after the
-// first eight are taken eight at a time, the last eight ending at its end
-// (overlapping when n is no multiple of eight), so no byte past it is read.
+// Where the eights of letters start that, beside the first, hold every letter
+// of a word of n letters (9 to 31) and none past it: 8, 16 and n - 8, each
+// moved back to n - 8 where the word ends before it. Three whatever n, so
+// that the hash and the comparison take no branch on a word's length.
+struct eights {
+    size_t second, third, last;
+};
+
+eights eights_of(size_t n)
+{
+    return {n < 16 ? n - 8 : 8, n < 24 ? n - 8 : 16, n - 8};
+}
+
+// The index slot of the word of n letters at p with head.
 size_t hash_slot(const unsigned char* p, size_t n, uint64_t head, uint64_t seed)
 {
     uint64_t h = head * seed;
     if (n > 8) {
-        for (size_t i = 8; i + 8 < n; i += 8)
-            h = (h ^ h >> 29 ^ (bytes_at(p + i) | CASE_BITS)) * seed;
-        h = (h ^ h >> 29 ^ (bytes_at(p + n - 8) | CASE_BITS)) * seed;
+        const eights e = eights_of(n);
+        h = (h ^ h >> 29 ^ (bytes_at(p + e.second) | CASE_BITS)) * seed;
+        h = (h ^ h >> 29 ^ (bytes_at(p + e.third) | CASE_BITS)) * seed;
+        h = (h ^ h >> 29 ^ (bytes_at(p + e.last) | CASE_BITS)) * seed;
     }
     return static_cast<size_t>(h >> (64 - INDEX_BITS));
 }
 
-// Whether stored s is the word of n letters (over eight) at p, ignoring case, given equal heads.
+// Whether stored s is the word of n letters (over eight) at p, ignoring case,
+// given equal heads: a shorter s has its NUL among the letters compared, a
+// longer one a letter at n.
 bool same_rest(const char* s, const unsigned char* p, size_t n)
 {
-    for (size_t i = 8; i + 8 < n; i += 8)
-        if (((bytes_at(s + i) ^ bytes_at(p + i)) & ~CASE_BITS) != 0)
-            return false;
-    return ((bytes_at(s + n - 8) ^ bytes_at(p + n - 8)) & ~CASE_BITS) == 0 && s[n] == '\0';
+    const eights e = eights_of(n);
+    const uint64_t differ = (bytes_at(s + e.second) ^ bytes_at(p + e.second))
+        | (bytes_at(s + e.third) ^ bytes_at(p + e.third)) | (bytes_at(s + e.last) ^ bytes_at(p + e.last));
+    return (differ & ~CASE_BITS) == 0 && s[n] == '\0';
 }
 
 size_t next_slot(size_t slot, unsigned step)
