@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -175,35 +176,42 @@ TEST(Stream, WhatIsTakenOfTheRoomFollowsTheTextBeforeIt)
     }
 }
 
-TEST(Stream, StreamBeforeItsFirstBytesOrFailedOffersNoRoom)
+TEST(Stream, OutputAfterAFailedWriteIsDropped)
 {
-    // Each part starts with standard output as the process starts with it, no buffering chosen yet.
-    std::size_t room = 0;
+    // Only the first write fails, as a full non-blocking pipe fails one: the
+    // writes after it would succeed, but a list with a hole must not be written.
     restart_streams();
-    std::string out = capture_standard_output([&] {
-        EXPECT_EQ(output_room(std_out, &room), nullptr) << "before the first bytes";
-        put_string(std_out, "written");
-    });
-    EXPECT_EQ(out, "written");
-    restart_streams();
-    fail_output_from(1);
-    out = capture_standard_output([&] {
+    fail_output_only(1);
+    bool first_flushed = true;
+    bool last_flushed = true;
+    const std::string out = capture_standard_output([&] {
         put_string(std_out, "lost");
-        flush_stream(std_out);
-        EXPECT_EQ(output_room(std_out, &room), nullptr) << "after a failed write";
+        first_flushed = flush_stream(std_out);
+        put_string(std_out, "after\n");
+        put_number(std_out, 7);
+        std::size_t room = 0;
+        std::memcpy(output_room(std_out, &room), "xy", 2);
+        output_taken(std_out, 2);
+        put_bytes(std_out, "z", 1);
+        last_flushed = flush_stream(std_out);
     });
+    disarm_faults();
     restart_streams();
+    EXPECT_FALSE(first_flushed);
+    EXPECT_FALSE(last_flushed);
     EXPECT_EQ(out, "");
 }
 
-TEST(Stream, FormattedNumberIsPlainDecimal)
+TEST(Stream, NumbersArePlainDecimal)
 {
     std::string out = capture_standard_output([] {
-        for (unsigned v : {0u, 1u, 10u, 4999u, 65535u})
-            put_formatted(std_out, "[%u]", static_cast<std::uint16_t>(v));
-        put_formatted(std_out, ", sorting %u words\n", 3);
+        for (unsigned v : {0u, 1u, 9u, 10u, 4999u, 65535u}) {
+            put_string(std_out, "[");
+            put_number(std_out, static_cast<std::uint16_t>(v));
+            put_string(std_out, "]");
+        }
     });
-    EXPECT_EQ(out, "[0][1][10][4999][65535], sorting 3 words\r\n");
+    EXPECT_EQ(out, "[0][1][9][10][4999][65535]");
 }
 
 } // namespace
