@@ -9,8 +9,8 @@ namespace {
 
 // 8 KiB a write: a long list in few writes. Each buffer starts a page, so
 // that a run touches no more pages of them than its output fills.
-constexpr size_t BUFFER_SIZE = 8192;
-alignas(4096) unsigned char buffers[2][BUFFER_SIZE];
+constexpr size_t OUTPUT_BUFFER_SIZE = 8192;
+alignas(4096) unsigned char buffers[2][OUTPUT_BUFFER_SIZE];
 
 stream streams[3] = {{OS_STDIN}, {OS_STDOUT, buffers[0]}, {OS_STDERR, buffers[1]}};
 
@@ -32,10 +32,10 @@ void write_out(stream* s, const unsigned char* bytes, size_t count)
 void append(stream* s, const void* bytes, size_t count)
 {
     const auto* from = static_cast<const unsigned char*>(bytes);
-    while (count > BUFFER_SIZE - s->held) {
-        const size_t part = BUFFER_SIZE - s->held;
+    while (count > OUTPUT_BUFFER_SIZE - s->held) {
+        const size_t part = OUTPUT_BUFFER_SIZE - s->held;
         memcpy(s->buffer + s->held, from, part);
-        write_out(s, s->buffer, BUFFER_SIZE);
+        write_out(s, s->buffer, OUTPUT_BUFFER_SIZE);
         s->held = 0;
         from += part;
         count -= part;
@@ -130,7 +130,7 @@ void put_bytes(stream* s, const void* bytes, size_t count)
 
 unsigned char* output_room(stream* s, size_t* room)
 {
-    *room = BUFFER_SIZE - s->held;
+    *room = OUTPUT_BUFFER_SIZE - s->held;
     return s->buffer + s->held;
 }
 
