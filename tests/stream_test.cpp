@@ -188,7 +188,7 @@ TEST(Stream, OutputAfterAFailedWriteIsDropped)
         put_string(std_out, "lost");
         first_flushed = flush_stream(std_out);
         put_string(std_out, "after\n");
-        put_number(std_out, 7);
+        put_number(std_out, "", 7, "");
         std::size_t room = 0;
         std::memcpy(output_room(std_out, &room), "xy", 2);
         output_taken(std_out, 2);
@@ -205,13 +205,11 @@ TEST(Stream, OutputAfterAFailedWriteIsDropped)
 TEST(Stream, NumbersArePlainDecimal)
 {
     std::string out = capture_standard_output([] {
-        for (unsigned v : {0u, 1u, 9u, 10u, 4999u, 65535u}) {
-            put_string(std_out, "[");
-            put_number(std_out, static_cast<std::uint16_t>(v));
-            put_string(std_out, "]");
-        }
+        for (unsigned v : {0u, 1u, 9u, 10u, 4999u, 65535u})
+            put_number(std_out, "[", static_cast<std::uint16_t>(v), "]");
+        put_number(std_out, "one\n", 2, "\nthree\n");
     });
-    EXPECT_EQ(out, "[0][1][9][10][4999][65535]");
+    EXPECT_EQ(out, "[0][1][9][10][4999][65535]one\r\n2\r\nthree\r\n");
 }
 
 } // namespace

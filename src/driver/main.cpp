@@ -46,11 +46,8 @@ int main(int argc, char** argv)
         put_string(std_err, "Reading");
     const uint16_t count = read_words(table);
     if (count != 0) {
-        if (!quiet) {
-            put_string(std_err, ", sorting ");
-            put_number(std_err, count);
-            put_string(std_err, " words");
-        }
+        if (!quiet)
+            put_number(std_err, ", sorting ", count, " words");
         sort_words(table);
         if (!quiet)
             put_string(std_err, ", writing");

@@ -44,6 +44,16 @@ void append(stream* s, const void* bytes, size_t count)
     s->held += count;
 }
 
+// Copies a text, each line feed in it as CR LF.
+void append_text(stream* s, const char* text)
+{
+    for (const char* lf; (lf = strchr(text, '\n')) != nullptr; text = lf + 1) {
+        append(s, text, static_cast<size_t>(lf - text));
+        append(s, "\r\n", 2);
+    }
+    append(s, text, strlen(text));
+}
+
 // A console shows each call's bytes as the call returns: whole strings, never a part of one.
 void end_call(stream* s)
 {
@@ -103,15 +113,11 @@ bool stream_failed(const stream* s)
 
 void put_string(stream* s, const char* text)
 {
-    for (const char* lf; (lf = strchr(text, '\n')) != nullptr; text = lf + 1) {
-        append(s, text, static_cast<size_t>(lf - text));
-        append(s, "\r\n", 2);
-    }
-    append(s, text, strlen(text));
+    append_text(s, text);
     end_call(s);
 }
 
-void put_number(stream* s, uint16_t value)
+void put_number(stream* s, const char* before, uint16_t value, const char* after)
 {
     // Five digits at most, made from the last.
     char digits[5];
@@ -119,7 +125,10 @@ void put_number(stream* s, uint16_t value)
     do
         digits[--first] = static_cast<char>('0' + value % 10);
     while ((value /= 10) != 0);
-    put_bytes(s, digits + first, sizeof digits - first);
+    append_text(s, before);
+    append(s, digits + first, sizeof digits - first);
+    append_text(s, after);
+    end_call(s);
 }
 
 void put_bytes(stream* s, const void* bytes, size_t count)

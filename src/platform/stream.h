@@ -36,8 +36,8 @@ bool stream_failed(const stream* s);
 /// Writes a string; each line feed in it reaches the stream as CR LF.
 void put_string(stream* s, const char* text);
 
-/// Writes a number in plain decimal.
-void put_number(stream* s, uint16_t value);
+/// Writes before, the number in plain decimal and after as one string, with put_string's CR LF rule.
+void put_number(stream* s, const char* before, uint16_t value, const char* after);
 
 /// Writes count bytes as they are, with no CR LF rule.
 void put_bytes(stream* s, const void* bytes, size_t count);
