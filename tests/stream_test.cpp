@@ -10,7 +10,10 @@
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <string>
+#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
@@ -200,6 +203,54 @@ TEST(Stream, OutputAfterAFailedWriteIsDropped)
     EXPECT_FALSE(first_flushed);
     EXPECT_FALSE(last_flushed);
     EXPECT_EQ(out, "");
+}
+
+// What the terminal at master shows, waiting for want bytes; the limit only
+// keeps a stream that holds its bytes back from hanging the run.
+std::string shown(int master, std::size_t want)
+{
+    std::string seen;
+    char buffer[256];
+    while (seen.size() < want) {
+        pollfd ready{master, POLLIN, 0};
+        if (poll(&ready, 1, 10000) <= 0)
+            break;
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        seen.append(buffer, static_cast<std::size_t>(n));
+    }
+    return seen;
+}
+
+TEST(Stream, ConsoleShowsEachCallsBytesAsTheCallReturns)
+{
+    // Standard output on a raw terminal, and no flush: each call's bytes must be there already.
+    int master = -1;
+    int slave = -1;
+    termios raw{};
+    cfmakeraw(&raw);
+    ASSERT_EQ(openpty(&master, &slave, nullptr, &raw, nullptr), 0);
+    const int saved = dup(1);
+    dup2(slave, 1);
+    close(slave);
+    restart_streams();
+    std::vector<std::string> seen;
+    put_string(std_out, "one\n");
+    seen.push_back(shown(master, 5));
+    put_number(std_out, "[", 42, "]");
+    seen.push_back(shown(master, 4));
+    put_bytes(std_out, "ab", 2);
+    seen.push_back(shown(master, 2));
+    std::size_t room = 0;
+    std::memcpy(output_room(std_out, &room), "cd", 2);
+    output_taken(std_out, 2);
+    seen.push_back(shown(master, 2));
+    dup2(saved, 1);
+    close(saved);
+    restart_streams();
+    close(master);
+    EXPECT_EQ(seen, (std::vector<std::string>{"one\r\n", "[42]", "ab", "cd"}));
 }
 
 TEST(Stream, NumbersArePlainDecimal)
