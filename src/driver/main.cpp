@@ -36,7 +36,7 @@ int main(int argc, char** argv)
         }
     }
     // Whatever follows the file operand is never looked at; without one the input is standard input.
-    if (*arg != nullptr && !open_input(*arg)) {
+    if (!open_input(*arg)) {
         put_string(std_err, *arg);
         put_string(std_err, ": can't open file\n");
         exit_process(1);

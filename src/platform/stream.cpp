@@ -10,9 +10,10 @@ namespace {
 // 8 KiB a write: a long list in few writes. Each buffer starts a page, so
 // that a run touches no more pages of them than its output fills.
 constexpr size_t OUTPUT_BUFFER_SIZE = 8192;
-alignas(4096) unsigned char buffers[2][OUTPUT_BUFFER_SIZE];
+alignas(4096) unsigned char out_buffer[OUTPUT_BUFFER_SIZE];
+alignas(4096) unsigned char err_buffer[OUTPUT_BUFFER_SIZE];
 
-stream streams[3] = {{OS_STDIN}, {OS_STDOUT, buffers[0]}, {OS_STDERR, buffers[1]}};
+stream streams[] = {{OS_STDIN}, {OS_STDOUT, out_buffer}, {OS_STDERR, err_buffer}};
 
 // Writes every byte, as many writes as it takes; from the first failure on nothing is.
 void write_out(stream* s, const unsigned char* bytes, size_t count)
@@ -57,8 +58,8 @@ void append_text(stream* s, const char* text)
 // A console shows each call's bytes as the call returns: whole strings, never a part of one.
 void end_call(stream* s)
 {
-    if (!s->ready) {
-        s->ready = true;
+    if (!s->asked) {
+        s->asked = true;
         s->console = os_is_console(s->handle);
     }
     if (s->console)
@@ -77,6 +78,11 @@ stream* const std_err = &streams[2];
 // as it would on a closed handle.
 bool open_input(const char* name)
 {
+    // Standard input may be a pipe, which holds more once widened.
+    if (name == nullptr) {
+        os_widen_pipe(OS_STDIN);
+        return true;
+    }
     const int handle = os_open_read(name);
     if (handle < 0)
         return false;
@@ -86,21 +92,15 @@ bool open_input(const char* name)
             s->failed = true;
         }
     }
-    *input_stream = stream{.handle = handle, .ready = true};
+    *input_stream = stream{.handle = handle};
     return true;
 }
 
 size_t read_input(unsigned char* bytes, size_t size)
 {
-    stream* const s = input_stream;
-    // Standard input may be a pipe, which holds more once widened.
-    if (!s->ready) {
-        s->ready = true;
-        os_widen_pipe(s->handle);
-    }
-    const long n = os_read(s->handle, bytes, size);
+    const long n = os_read(input_stream->handle, bytes, size);
     if (n < 0) {
-        s->failed = true;
+        input_stream->failed = true;
         return 0;
     }
     return static_cast<size_t>(n);

@@ -12,7 +12,7 @@ struct stream {
     unsigned char* buffer = nullptr; // an output's; the input has none
     bool open = true;                // not closed, and the handle is the stream's own
     bool failed = false;             // a read or a write failed: later output is dropped
-    bool ready = false;              // used: the input widened as a pipe, an output asked if it is a console
+    bool asked = false;              // an output: whether it is a console is known
     bool console = false;            // an output on a console, written at each call's end
     size_t held = 0;                 // an output's bytes not yet written out
 };
@@ -24,7 +24,7 @@ extern stream* const std_out;
 /// Standard error: the progress line and the messages.
 extern stream* const std_err;
 
-/// Makes the input the named file, opened untranslated; false when it can't be opened.
+/// Makes the input the file named, opened untranslated (standard input for null); false if it can't be opened.
 bool open_input(const char* name);
 
 /// Reads up to size bytes of the input into bytes: how many, 0 at its end or after a failed read.
