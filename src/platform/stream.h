@@ -8,7 +8,7 @@
 
 /// One of the three streams; an output holds its bytes in a fixed buffer, but writes a console at once.
 struct stream {
-    int handle = -1;
+    int handle;
     unsigned char* buffer = nullptr; // an output's; the input has none
     bool open = true;                // not closed, and the handle is the stream's own
     bool failed = false;             // a read or a write failed: later output is dropped
