@@ -15,7 +15,7 @@ alignas(4096) unsigned char err_buffer[OUTPUT_BUFFER_SIZE];
 
 stream streams[] = {{OS_STDIN}, {OS_STDOUT, out_buffer}, {OS_STDERR, err_buffer}};
 
-// Writes every byte, as many writes as it takes; from the first failure on nothing is.
+// Writes every byte, as many writes as it takes, and none once one has failed.
 void write_out(stream* s, const unsigned char* bytes, size_t count)
 {
     while (count > 0 && !s->failed) {
