@@ -7,9 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <string>
+#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
@@ -175,35 +179,88 @@ TEST(Stream, WhatIsTakenOfTheRoomFollowsTheTextBeforeIt)
     }
 }
 
-TEST(Stream, StreamBeforeItsFirstBytesOrFailedOffersNoRoom)
+TEST(Stream, OutputAfterAFailedWriteIsDropped)
 {
-    // Each part starts with standard output as the process starts with it, no buffering chosen yet.
-    std::size_t room = 0;
+    // Only the first write fails, as a full non-blocking pipe fails one: the
+    // writes after it would succeed, but a list with a hole must not be written.
     restart_streams();
-    std::string out = capture_standard_output([&] {
-        EXPECT_EQ(output_room(std_out, &room), nullptr) << "before the first bytes";
-        put_string(std_out, "written");
-    });
-    EXPECT_EQ(out, "written");
-    restart_streams();
-    fail_output_from(1);
-    out = capture_standard_output([&] {
+    fail_output_only(1);
+    bool first_flushed = true;
+    bool last_flushed = true;
+    const std::string out = capture_standard_output([&] {
         put_string(std_out, "lost");
-        flush_stream(std_out);
-        EXPECT_EQ(output_room(std_out, &room), nullptr) << "after a failed write";
+        first_flushed = flush_stream(std_out);
+        put_string(std_out, "after\n");
+        put_number(std_out, "", 7, "");
+        std::size_t room = 0;
+        std::memcpy(output_room(std_out, &room), "xy", 2);
+        output_taken(std_out, 2);
+        put_bytes(std_out, "z", 1);
+        last_flushed = flush_stream(std_out);
     });
+    disarm_faults();
     restart_streams();
+    EXPECT_FALSE(first_flushed);
+    EXPECT_FALSE(last_flushed);
     EXPECT_EQ(out, "");
 }
 
-TEST(Stream, FormattedNumberIsPlainDecimal)
+// What the terminal at master shows, waiting for want bytes; the limit only
+// keeps a stream that holds its bytes back from hanging the run.
+std::string shown(int master, std::size_t want)
+{
+    std::string seen;
+    char buffer[256];
+    while (seen.size() < want) {
+        pollfd ready{master, POLLIN, 0};
+        if (poll(&ready, 1, 10000) <= 0)
+            break;
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        seen.append(buffer, static_cast<std::size_t>(n));
+    }
+    return seen;
+}
+
+TEST(Stream, ConsoleShowsEachCallsBytesAsTheCallReturns)
+{
+    // Standard output on a raw terminal, and no flush: each call's bytes must be there already.
+    int master = -1;
+    int slave = -1;
+    termios raw{};
+    cfmakeraw(&raw);
+    ASSERT_EQ(openpty(&master, &slave, nullptr, &raw, nullptr), 0);
+    const int saved = dup(1);
+    dup2(slave, 1);
+    close(slave);
+    restart_streams();
+    std::vector<std::string> seen;
+    put_string(std_out, "one\n");
+    seen.push_back(shown(master, 5));
+    put_number(std_out, "[", 42, "]");
+    seen.push_back(shown(master, 4));
+    put_bytes(std_out, "ab", 2);
+    seen.push_back(shown(master, 2));
+    std::size_t room = 0;
+    std::memcpy(output_room(std_out, &room), "cd", 2);
+    output_taken(std_out, 2);
+    seen.push_back(shown(master, 2));
+    dup2(saved, 1);
+    close(saved);
+    restart_streams();
+    close(master);
+    EXPECT_EQ(seen, (std::vector<std::string>{"one\r\n", "[42]", "ab", "cd"}));
+}
+
+TEST(Stream, NumbersArePlainDecimal)
 {
     std::string out = capture_standard_output([] {
-        for (unsigned v : {0u, 1u, 10u, 4999u, 65535u})
-            put_formatted(std_out, "[%u]", static_cast<std::uint16_t>(v));
-        put_formatted(std_out, ", sorting %u words\n", 3);
+        for (unsigned v : {0u, 1u, 9u, 10u, 4999u, 65535u})
+            put_number(std_out, "[", static_cast<std::uint16_t>(v), "]");
+        put_number(std_out, "one\n", 2, "\nthree\n");
     });
-    EXPECT_EQ(out, "[0][1][10][4999][65535], sorting 3 words\r\n");
+    EXPECT_EQ(out, "[0][1][9][10][4999][65535]one\r\n2\r\nthree\r\n");
 }
 
 } // namespace

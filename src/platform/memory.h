@@ -4,8 +4,7 @@
 
 #include <stddef.h>
 
-// C linkage, so that a test build can put its fault seam in its place by name
-// (cmake/fault_seams.cmake).
+// C linkage, so that a test build can put its fault seam in its place by name (cmake/fault_seams.cmake).
 
 /// A block of size bytes, aligned for any type, its contents undefined; null when the system has none.
 extern "C" void* memory_block(size_t size);

@@ -9,12 +9,10 @@ constexpr int OS_STDIN = 0;
 constexpr int OS_STDOUT = 1;
 constexpr int OS_STDERR = 2;
 
-/// Opens a file for reading, untranslated, widened as os_widen_pipe does when it is a named pipe;
-/// -1 when it can't be opened or can't be read as a file.
+/// Opens a file to read untranslated, a named pipe widened; -1 when it can't be opened or read as a file.
 int os_open_read(const char* name);
 
-// os_read, os_write and os_exit have C linkage, so that a test build can put
-// its fault seams in their place by name (cmake/fault_seams.cmake).
+// C linkage, so that a test build can put its fault seams in their place by name (cmake/fault_seams.cmake).
 
 /// Reads up to size bytes: the count read, 0 at end of input, -1 on a failed read.
 extern "C" long os_read(int handle, void* buffer, size_t size);
@@ -22,14 +20,13 @@ extern "C" long os_read(int handle, void* buffer, size_t size);
 /// Writes up to size bytes: the count written (at least 1), or -1 on a failed write.
 extern "C" long os_write(int handle, const void* buffer, size_t size);
 
-/// Lets a pipe that is read hold more, so that its writer seldom waits for a read; other handles are left as
-/// they are.
+/// Lets a pipe that is read hold more, so that its writer seldom waits; leaves other handles as they are.
 void os_widen_pipe(int handle);
 
-/// Closes a handle; the result is of no use to anyone.
+/// Closes a handle.
 void os_close(int handle);
 
-/// True when the handle is a console (a terminal), whose output is never buffered.
+/// True when the handle is a console (a terminal).
 bool os_is_console(int handle);
 
 /// Ends the process at once with the status; streams must have been flushed already.

@@ -7,93 +7,63 @@
 
 namespace {
 
-// Output is written out 8 KiB at a time: a long list in few writes.
+// 8 KiB a write: a long list in few writes. Each buffer starts a page, so
+// that a run touches no more pages of them than its output fills.
 constexpr size_t OUTPUT_BUFFER_SIZE = 8192;
+alignas(4096) unsigned char out_buffer[OUTPUT_BUFFER_SIZE];
+alignas(4096) unsigned char err_buffer[OUTPUT_BUFFER_SIZE];
 
-// Standard output's buffer and standard error's, each from the start of a
-// page, so that a run touches no more pages of them than its output fills.
-constexpr size_t PAGE = 4096;
-static_assert(OUTPUT_BUFFER_SIZE % PAGE == 0);
-alignas(PAGE) unsigned char output_buffers[2][OUTPUT_BUFFER_SIZE];
+stream streams[] = {{OS_STDIN}, {OS_STDOUT, out_buffer}, {OS_STDERR, err_buffer}};
 
-stream streams[3] = {
-    {OS_STDIN, true, false, false, nullptr, 0, 0},
-    {OS_STDOUT, true, false, false, nullptr, 0, 0},
-    {OS_STDERR, true, false, false, nullptr, 0, 0},
-};
-
-// An output stream's buffer is chosen at its first bytes: none for a console,
-// so that what is written reaches it at once.
-void choose_buffer(stream* s)
-{
-    s->ready = true;
-    if (!os_is_console(s->handle)) {
-        s->buffer = output_buffers[s - &streams[1]];
-        s->size = OUTPUT_BUFFER_SIZE;
-    }
-}
-
-// Writes every byte, as many writes as it takes; the first failure puts the
-// stream in its error state, and all later output to it is dropped.
+// Writes every byte, as many writes as it takes, and none once one has failed.
 void write_out(stream* s, const unsigned char* bytes, size_t count)
 {
     while (count > 0 && !s->failed) {
-        long n = os_write(s->handle, bytes, count);
+        const long n = os_write(s->handle, bytes, count);
         if (n < 0) {
             s->failed = true;
-            return;
+        } else {
+            bytes += n;
+            count -= static_cast<size_t>(n);
         }
-        bytes += n;
-        count -= static_cast<size_t>(n);
     }
 }
 
-// Where one call of output puts its bytes: the stream's buffer or, on a
-// console, a block on the stack that is written before the call returns, so
-// that a console is given whole strings, never a part of one.
-struct sink {
-    stream* s;
-    unsigned char* buf;
-    size_t cap;
-    size_t pos;
-};
-
-// The sink of one call to a stream that is open and has not failed.
-sink open_sink(stream* s, unsigned char* local, size_t size)
+// Copies bytes into an output's buffer, writing it out each time it is full and more is to come.
+void append(stream* s, const void* bytes, size_t count)
 {
-    if (!s->ready)
-        choose_buffer(s);
-    return s->buffer != nullptr ? sink{s, s->buffer, s->size, s->pos} : sink{s, local, size, 0};
-}
-
-// Copies count bytes into the sink, writing it out each time it is full and
-// more is to come; a sink left full is written by the next bytes or the flush.
-void append(sink& out, const char* bytes, size_t count)
-{
-    while (count > out.cap - out.pos) {
-        const size_t part = out.cap - out.pos;
-        memcpy(out.buf + out.pos, bytes, part);
-        write_out(out.s, out.buf, out.cap);
-        out.pos = 0;
-        bytes += part;
+    const auto* from = static_cast<const unsigned char*>(bytes);
+    while (count > OUTPUT_BUFFER_SIZE - s->held) {
+        const size_t part = OUTPUT_BUFFER_SIZE - s->held;
+        memcpy(s->buffer + s->held, from, part);
+        write_out(s, s->buffer, OUTPUT_BUFFER_SIZE);
+        s->held = 0;
+        from += part;
         count -= part;
     }
-    memcpy(out.buf + out.pos, bytes, count);
-    out.pos += count;
+    memcpy(s->buffer + s->held, from, count);
+    s->held += count;
 }
 
-// Ends one call: the stack's bytes are written now, and a buffer keeps its place.
-void close_sink(const sink& out)
+// Copies a text, each line feed in it as CR LF.
+void append_text(stream* s, const char* text)
 {
-    if (out.buf == out.s->buffer)
-        out.s->pos = out.pos;
-    else
-        write_out(out.s, out.buf, out.pos);
+    for (const char* lf; (lf = strchr(text, '\n')) != nullptr; text = lf + 1) {
+        append(s, text, static_cast<size_t>(lf - text));
+        append(s, "\r\n", 2);
+    }
+    append(s, text, strlen(text));
 }
 
-bool writable(const stream* s)
+// A console shows each call's bytes as the call returns: whole strings, never a part of one.
+void end_call(stream* s)
 {
-    return s->open && !s->failed;
+    if (!s->asked) {
+        s->asked = true;
+        s->console = os_is_console(s->handle);
+    }
+    if (s->console)
+        flush_stream(s);
 }
 
 } // namespace
@@ -104,11 +74,16 @@ stream* const std_err = &streams[2];
 
 // The system gives out the lowest handle free, so a file opened on a standard
 // output's handle means that the process started with it closed. The handle
-// is the file's now: the output must not write to it nor close it, and fails
+// is the file's now: that output must not write to it nor close it, and fails
 // as it would on a closed handle.
 bool open_input(const char* name)
 {
-    int handle = os_open_read(name);
+    // Standard input may be a pipe, which holds more once widened.
+    if (name == nullptr) {
+        os_widen_pipe(OS_STDIN);
+        return true;
+    }
+    const int handle = os_open_read(name);
     if (handle < 0)
         return false;
     for (stream* s = std_out; s <= std_err; ++s) {
@@ -117,25 +92,18 @@ bool open_input(const char* name)
             s->failed = true;
         }
     }
-    // A file is never widened as a pipe; one that is a named pipe was widened as it was opened.
-    *input_stream = stream{handle, true, false, true, nullptr, 0, 0};
+    *input_stream = stream{.handle = handle};
     return true;
 }
 
 size_t read_input(unsigned char* bytes, size_t size)
 {
-    stream* s = input_stream;
-    if (!writable(s))
+    const long n = os_read(input_stream->handle, bytes, size);
+    if (n < 0) {
+        input_stream->failed = true;
         return 0;
-    // Standard input may be a pipe, which holds more once widened.
-    if (!s->ready) {
-        s->ready = true;
-        os_widen_pipe(s->handle);
     }
-    long n = os_read(s->handle, bytes, size);
-    if (n < 0)
-        s->failed = true;
-    return n > 0 ? static_cast<size_t>(n) : 0;
+    return static_cast<size_t>(n);
 }
 
 bool stream_failed(const stream* s)
@@ -145,79 +113,46 @@ bool stream_failed(const stream* s)
 
 void put_string(stream* s, const char* text)
 {
-    if (!writable(s))
-        return;
-    unsigned char local[256];
-    sink out = open_sink(s, local, sizeof local);
-    // The text is copied a run at a time between its line feeds.
-    size_t left = strlen(text);
-    for (const char* lf; (lf = static_cast<const char*>(memchr(text, '\n', left))) != nullptr;) {
-        const size_t run = static_cast<size_t>(lf - text);
-        append(out, text, run);
-        append(out, "\r\n", 2);
-        text = lf + 1;
-        left -= run + 1;
-    }
-    append(out, text, left);
-    close_sink(out);
+    append_text(s, text);
+    end_call(s);
 }
 
-void put_formatted(stream* s, const char* format, uint16_t value)
+void put_number(stream* s, const char* before, uint16_t value, const char* after)
 {
-    // At most five digits and the NUL; the text around "%u" keeps its own line ends.
-    char digits[6];
-    char* d = digits + sizeof digits;
-    *--d = '\0';
+    // Five digits at most, made from the last.
+    char digits[5];
+    size_t first = sizeof digits;
     do
-        *--d = static_cast<char>('0' + value % 10);
+        digits[--first] = static_cast<char>('0' + value % 10);
     while ((value /= 10) != 0);
-
-    char text[256];
-    size_t n = 0;
-    for (const char* p = format; *p != '\0' && n + sizeof digits < sizeof text; ++p) {
-        if (p[0] == '%' && p[1] == 'u') {
-            for (const char* q = d; *q != '\0'; ++q)
-                text[n++] = *q;
-            ++p;
-        } else {
-            text[n++] = *p;
-        }
-    }
-    text[n] = '\0';
-    put_string(s, text);
+    append_text(s, before);
+    append(s, digits + first, sizeof digits - first);
+    append_text(s, after);
+    end_call(s);
 }
 
-void put_bytes(stream* s, const unsigned char* bytes, size_t count)
+void put_bytes(stream* s, const void* bytes, size_t count)
 {
-    if (!writable(s))
-        return;
-    unsigned char local[256];
-    sink out = open_sink(s, local, sizeof local);
-    append(out, reinterpret_cast<const char*>(bytes), count);
-    close_sink(out);
+    append(s, bytes, count);
+    end_call(s);
 }
 
 unsigned char* output_room(stream* s, size_t* room)
 {
-    // Before its first bytes a stream's buffering is not chosen yet, and on a
-    // console the bytes must be written by the call that hands them over.
-    if (!writable(s) || s->buffer == nullptr)
-        return nullptr;
-    *room = s->size - s->pos;
-    return s->buffer + s->pos;
+    *room = OUTPUT_BUFFER_SIZE - s->held;
+    return s->buffer + s->held;
 }
 
 void output_taken(stream* s, size_t count)
 {
-    s->pos += count;
+    s->held += count;
+    end_call(s);
 }
 
 bool flush_stream(stream* s)
 {
-    if (s->buffer != nullptr && s->pos > 0) {
-        write_out(s, s->buffer, s->pos);
-        s->pos = 0;
-    }
+    write_out(s, s->buffer, s->held);
+    s->held = 0;
     return !s->failed;
 }
 

@@ -6,16 +6,15 @@
 #include <stddef.h>
 #include <stdint.h>
 
-/// One of the three streams. An output stream collects its bytes in a fixed buffer, but on a console,
-/// where each call's bytes are written at once.
+/// One of the three streams; an output holds its bytes in a fixed buffer, but writes a console at once.
 struct stream {
-    int handle;            // the OS handle
-    bool open;             // not closed, and the handle is the stream's own
-    bool failed;           // a read or write failed; output to it is dropped from then on
-    bool ready;            // first used: an input pipe widened, an output's buffering chosen
-    unsigned char* buffer; // an output's buffer, null while unbuffered
-    size_t size;           // bytes the buffer holds
-    size_t pos;            // the buffer's bytes not yet written out
+    int handle;
+    unsigned char* buffer = nullptr; // an output's; the input has none
+    bool open = true;                // not closed, and the handle is the stream's own
+    bool failed = false;             // a read or a write failed: later output is dropped
+    bool asked = false;              // an output: whether it is a console is known
+    bool console = false;            // an output on a console, written at each call's end
+    size_t held = 0;                 // an output's bytes not yet written out
 };
 
 /// The input: standard input, unless open_input has opened a file in its place.
@@ -25,7 +24,7 @@ extern stream* const std_out;
 /// Standard error: the progress line and the messages.
 extern stream* const std_err;
 
-/// Makes the input the named file, opened untranslated; false when it can't be opened.
+/// Makes the input the file named, opened untranslated (standard input for null); false if it can't be opened.
 bool open_input(const char* name);
 
 /// Reads up to size bytes of the input into bytes: how many, 0 at its end or after a failed read.
@@ -37,26 +36,25 @@ bool stream_failed(const stream* s);
 /// Writes a string; each line feed in it reaches the stream as CR LF.
 void put_string(stream* s, const char* text);
 
-/// Writes format with its one "%u" replaced by value in plain decimal.
-void put_formatted(stream* s, const char* format, uint16_t value);
+/// Writes before, the number in plain decimal and after as one string, with put_string's CR LF rule.
+void put_number(stream* s, const char* before, uint16_t value, const char* after);
 
 /// Writes count bytes as they are, with no CR LF rule.
-void put_bytes(stream* s, const unsigned char* bytes, size_t count);
+void put_bytes(stream* s, const void* bytes, size_t count);
 
-/// Where the next bytes of an output stream go in its buffer, room getting how many fit there; null
-/// before its first bytes, on a console, or once it has failed.
+/// Where the next bytes of an output go in its buffer, room getting how many fit there.
 unsigned char* output_room(stream* s, size_t* room);
 
-/// Counts the first count bytes at output_room's place (count at most its room) as written.
+/// Counts the first count bytes at output_room's place (at most its room) as written.
 void output_taken(stream* s, size_t count);
 
-/// Writes out what an output stream holds; false when any read or write of it has failed.
+/// Writes out what an output holds; false once any read or write of it has failed.
 bool flush_stream(stream* s);
 
 /// Flushes a stream and closes it, a standard one too.
 void close_stream(stream* s);
 
-/// Flushes and closes all three streams; the process exit calls it.
+/// Flushes and closes all three streams, in that order; the process exit calls it.
 void close_all_streams();
 
 #endif

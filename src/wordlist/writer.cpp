@@ -11,15 +11,14 @@ namespace {
 constexpr size_t LINE_ROOM = 34;
 
 // Copies the lines of words from first on into standard output's buffer
-// while it has room for each, and returns the number of the first word left:
-// first itself when the stream has no buffer to copy into. The place in the
-// buffer is kept here, not in the stream, so that the copy of a line need not
-// wait for the store of the place after the line before.
+// while it has room for each, and returns the number of the first word left.
+// The place in the buffer is kept here, not in the stream, so that the copy
+// of a line need not wait for the store of the place after the line before.
 unsigned copy_lines(char* const* words, unsigned first, unsigned count)
 {
     size_t room;
     unsigned char* const buffer = output_room(std_out, &room);
-    if (buffer == nullptr || room < LINE_ROOM)
+    if (room < LINE_ROOM)
         return first;
     const size_t last_room = room - LINE_ROOM;
     size_t pos = 0;

@@ -55,12 +55,10 @@ bool output_refused(int handle, const void* bytes, size_t size)
         && output_writes <= output_fault_last;
 }
 
-// A stream as the process starts with it: open, its buffering not chosen yet.
+// A stream as the process starts with it: open, holding nothing, its console not asked for.
 void restart_stream(stream* s, int handle)
 {
-    *s = stream{};
-    s->open = true;
-    s->handle = handle;
+    *s = stream{.handle = handle, .buffer = s->buffer};
 }
 
 } // namespace

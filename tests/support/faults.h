@@ -41,7 +41,7 @@ void catch_exit(exit_catcher catcher);
 /// Disarms every fault of memory, of reads and of writes.
 void disarm_faults();
 
-/// Puts the standard streams back as they were at the start, open and none buffered yet; every other
+/// Puts the standard streams back as they were at the start, open and holding nothing; every other
 /// stream must have been closed.
 void restart_streams();
 
