@@ -267,4 +267,21 @@ TEST(Reader, LongInputMatchesTheModelWhateverTheReadsDeliver)
     }
 }
 
+TEST(Reader, BytesLeftFromALongerReadAreNeverRead)
+{
+    // A read of 100 bytes of words, then one of n bytes: the buffer still
+    // holds letters of the first read past the n, where a scan of the second
+    // must not see them, whether it ends in separators or in a word.
+    std::string first;
+    while (first.size() < 100)
+        first += "abcdefghi ";
+    for (std::size_t n = 1; n < 100; ++n) {
+        SCOPED_TRACE("then " + std::to_string(n) + " bytes");
+        const std::string separators = first + std::string(n, '.');
+        EXPECT_EQ(read_of(separators, 100), kept(model_words(separators))) << "of separators";
+        const std::string word = first + std::string(n - 1, '.') + "Z";
+        EXPECT_EQ(read_of(word, 100), kept(model_words(word))) << "ending in a letter";
+    }
+}
+
 } // namespace
