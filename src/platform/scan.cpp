@@ -27,9 +27,7 @@ constexpr bool is_letter(unsigned c)
         for (; n - i >= 16; i += 16)
             if (unsigned found = letter_bits(load_block(p + i)); found != 0)
                 return i + count_low_zeros32(found);
-        if (i == n)
-            return n;
-        // The last block ends at n, its bits for bytes already passed shifted out.
+        // The last block ends at n, its bits for bytes already passed shifted out (all 16 when i is n).
         if (unsigned found = letter_bits(load_block(p + n - 16)) >> (16 - (n - i)); found != 0)
             return i + count_low_zeros32(found);
         return n;

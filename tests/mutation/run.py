@@ -665,12 +665,15 @@ SANITIZER_ENVIRONMENT = preset_environment("asan")
 # gibibyte through a pipe, are CI's alone.
 QUICK_SUITE = ["--label-exclude", "slow"]
 
-# Seconds one test may take: the slowest takes well under one, and a fault that
-# makes the program wait or spin for ever must not hold its job for long.
+# Seconds one test may take: the slowest takes a few, and a fault that makes
+# the program wait or spin for ever must not hold its job for long. Under the
+# sanitizers the fault tests in one process take 12 to 15 s on two idle cores,
+# and a busy machine doubles that: a limit too close would kill a survivor.
 TEST_LIMIT = 20
+SANITIZED_TEST_LIMIT = 90
 
 
-def run_suite(copy, build, limit, environment):
+def run_suite(copy, build, limit, environment, test_limit=TEST_LIMIT):
     """The suite's outcome: killed, timeout or survived."""
     # A test cut short, by the stop at the first failure or by the limit, leaves
     # its scratch files behind: the suite keeps them in a folder of the copy's
@@ -682,7 +685,7 @@ def run_suite(copy, build, limit, environment):
         # Two at a time: CTest then runs first the tests that failed in this copy's last
         # run, which a fault in the same file mostly fails as well.
         ok, _ = run_limited(["ctest", "--test-dir", build, *QUICK_SUITE, "-j2", "--stop-on-failure", "--no-tests=error",
-                             "--timeout", str(TEST_LIMIT)], copy.tree, limit, copy.tree,
+                             "--timeout", str(test_limit)], copy.tree, limit, copy.tree,
                             {**environment, "TMPDIR": scratch})
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
@@ -809,7 +812,7 @@ def test_fault(copy, fault, texts, limit, recorded, check):
             ok, _ = run_limited(["ninja", "-j2", "-C", sanitized], copy.tree, limit, copy.tree)
             if ok is not True:
                 return "unbuilt", None
-            outcome = run_suite(copy, sanitized, 2 * limit, SANITIZER_ENVIRONMENT)
+            outcome = run_suite(copy, sanitized, 2 * limit, SANITIZER_ENVIRONMENT, SANITIZED_TEST_LIMIT)
             outcome = "sanitized" if outcome == "killed" else outcome
         if outcome != "survived" or check is None:
             return outcome, None
