@@ -37,7 +37,6 @@ alignas(PAGE) unsigned char buffer[LONGEST_WORD + INPUT_SIZE + READ_PAST];
 
 [[noreturn]] void give_up(const char* message)
 {
-    close_stream(input_stream);
     put_string(std_err, message);
     exit_process(1);
 }
