@@ -40,23 +40,30 @@ read_result kept(const std::vector<std::string>& words)
     return {static_cast<std::uint16_t>(words.size()), distinct};
 }
 
-// What read_words leaves for the given input as a file, with each read
-// delivering at most read_most bytes (0: as many as the reader asks).
-read_result read_of(const std::string& input, std::size_t read_most = 0)
+// What read_words leaves in table for the given input as a file, with each
+// read delivering at most read_most bytes (0: as many as the reader asks).
+read_result read_into(word_table& table, const std::string& input, std::size_t read_most = 0)
 {
-    const std::unique_ptr<word_table> table = new_table();
     temp_file file(input);
     EXPECT_TRUE(open_input(file.path.c_str()));
     shorten_reads(read_most);
-    const std::uint16_t count = read_words(*table);
+    const std::uint16_t count = read_words(table);
     close_stream(input_stream);
     shorten_reads(0);
     EXPECT_FALSE(stream_failed(input_stream));
-    std::vector<std::string> words = words_in(*table);
-    // The table's blocks go back, as the tests read many inputs in one process.
-    release_memory();
+    std::vector<std::string> words = words_in(table);
     std::sort(words.begin(), words.end());
     return {count, words};
+}
+
+// The same in a new table.
+read_result read_of(const std::string& input, std::size_t read_most = 0)
+{
+    const std::unique_ptr<word_table> table = new_table();
+    const read_result result = read_into(*table, input, read_most);
+    // The table's blocks go back, as the tests read many inputs in one process.
+    release_memory();
+    return result;
 }
 
 // A run of n letters whose letters tell their positions apart: position p
@@ -264,6 +271,33 @@ TEST(Reader, LongInputMatchesTheModelWhateverTheReadsDeliver)
     for (std::size_t k : {1u, 2u, 7u, 16u, 31u, 32u, 33u, 63u, 95u, 96u, 97u, 1000u, 4095u}) {
         SCOPED_TRACE("reads of at most " + std::to_string(k) + " bytes");
         EXPECT_EQ(read_of(text, k), kept(expected));
+    }
+}
+
+TEST(Reader, ATableReadIntoAgainHoldsTheLaterInputAlone)
+{
+    // The first input's words, one of them in another form in the second, and
+    // a long run cut into pieces, must all be gone.
+    const std::unique_ptr<word_table> table = new_table();
+    read_into(*table, "pear Fig kiwi PEAR " + run_of(40));
+    EXPECT_EQ(read_into(*table, "FIG apple fig"), kept({"FIG", "apple", "fig"}));
+    release_memory();
+}
+
+TEST(Reader, BytesLeftFromALongerReadAreNeverRead)
+{
+    // A read of 100 bytes of words, then one of n bytes: the buffer still
+    // holds letters of the first read past the n, where a scan of the second
+    // must not see them, whether it ends in separators or in a word.
+    std::string first;
+    while (first.size() < 100)
+        first += "abcdefghi ";
+    for (std::size_t n = 1; n < 100; ++n) {
+        SCOPED_TRACE("then " + std::to_string(n) + " bytes");
+        const std::string separators = first + std::string(n, '.');
+        EXPECT_EQ(read_of(separators, 100), kept(model_words(separators))) << "of separators";
+        const std::string word = first + std::string(n - 1, '.') + "Z";
+        EXPECT_EQ(read_of(word, 100), kept(model_words(word))) << "ending in a letter";
     }
 }
 

@@ -4,11 +4,9 @@
 
 #include <stdint.h>
 
-// The C library's headers have no such counts, and the C++ library's need the
-// configuration of the C library it was built for, which a static build
-// against another C library can't include. Each count of a 0 is the width, as
-// the built-ins' own is not; where the caller has just tested for 0, the
-// compiler drops the test again.
+// Not <bit>: the C++ library's headers need the C library it was built for, which a static build against
+// another lacks. Unlike the built-ins', a count of 0 is defined; the compiler drops its test where the caller
+// has just made it.
 
 /// The number of zero bits below the lowest set bit of x: 64 when x is 0.
 constexpr unsigned count_low_zeros(uint64_t x)

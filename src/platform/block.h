@@ -2,10 +2,8 @@
 #ifndef QUILLORN_PLATFORM_BLOCK_H
 #define QUILLORN_PLATFORM_BLOCK_H
 
-// Each form offers the same: a type block, load_block,
-// store_block, letter_bits, any_letter_in_128 and nul_bits. The compiler says
-// whether it targets x86-64, where SSE2 is always there; the build defines
-// QUILLORN_PORTABLE_SCAN to test the portable form there too.
+// Both forms offer block, load_block, store_block, letter_bits, any_letter_in_128 and nul_bits. Every
+// x86-64 processor has SSE2; QUILLORN_PORTABLE_SCAN tests the portable form there too.
 #if defined(__x86_64__) && defined(__SSE2__) && !defined(QUILLORN_PORTABLE_SCAN)
 #include "block_sse2.h"
 #else

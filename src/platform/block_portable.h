@@ -26,14 +26,15 @@ inline void store_block(unsigned char* p, block b)
     memcpy(p, b.word, sizeof b.word);
 }
 
+/// 1 in every byte.
 constexpr uint64_t EVERY_BYTE = 0x0101010101010101u;
+/// The high bit of every byte.
 constexpr uint64_t HIGH_BITS = EVERY_BYTE * 0x80u;
 
-/// The high bit of each byte of the result is set where that byte of w is a letter. Each byte is
-/// tested on its own, with no carry or borrow from its neighbours: with the case bit set, a letter
-/// is a byte above 0x60 and below 0x7B whose high bit is clear.
+/// The high bit of each byte set where that byte of w is a letter, with no carry or borrow between bytes.
 constexpr uint64_t letter_bytes(uint64_t w)
 {
+    // With the case bit set, a letter is above 0x60 and below 0x7B, its high bit clear.
     const uint64_t y = w | EVERY_BYTE * 0x20u;
     const uint64_t low = y & EVERY_BYTE * 0x7Fu;
     const uint64_t below_7b = EVERY_BYTE * (0x7Fu + 0x7Bu) - low;
@@ -44,7 +45,7 @@ constexpr uint64_t letter_bytes(uint64_t w)
 static_assert(letter_bytes(0x40'41'5A'5B'60'61'7A'7Bu) == 0x00'80'80'00'00'80'80'00u);
 static_assert(letter_bytes(0xC1'E1'FA'DA'30'2D'0D'0Au) == 0);
 
-/// The high bit of each byte of the result is set where that byte of w is not 0, with no carry between bytes.
+/// The high bit of each byte set where that byte of w is not 0, with no carry between bytes.
 constexpr uint64_t nonzero_bytes(uint64_t w)
 {
     return (((w & EVERY_BYTE * 0x7Fu) + EVERY_BYTE * 0x7Fu) | w) & HIGH_BITS;
@@ -55,12 +56,9 @@ static_assert(nonzero_bytes(0x00'01'7F'80'FF'00'00'20u) == 0x00'80'80'80'80'00'0
 /// The high bits of the eight bytes of marks as eight bits, the byte first in memory in bit 0.
 constexpr unsigned gather_marks(uint64_t marks)
 {
-    if constexpr (LOW_BYTE_FIRST)
-        return static_cast<unsigned>(((marks >> 7) * 0x0102040810204080u) >> 56);
-    unsigned bits = 0;
-    for (unsigned b = 0; b < 8; ++b)
-        bits |= static_cast<unsigned>(marks >> (63 - 8 * b) & 1u) << b;
-    return bits;
+    if constexpr (!LOW_BYTE_FIRST)
+        marks = __builtin_bswap64(marks);
+    return static_cast<unsigned>(((marks >> 7) * 0x0102040810204080u) >> 56);
 }
 
 /// The marks of both words of a block as 16 bits, the first byte in bit 0.

@@ -19,14 +19,13 @@ inline void store_block(unsigned char* p, block b)
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), b);
 }
 
-/// Each byte's distance above 'a' once the case bit is set, modulo 256: a letter is exactly a byte
-/// whose distance is 25 or less.
+/// Each byte's distance above 'a' with the case bit set, modulo 256: only a letter's is 25 or less.
 inline __m128i letter_distance(block b)
 {
     return _mm_sub_epi8(_mm_or_si128(b, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
 }
 
-/// One bit for each byte of the 16 whose distance is 25 or less, the first byte in bit 0.
+/// One bit for each of the 16 distances that is 25 or less, the first byte in bit 0.
 inline unsigned near_bits(__m128i distance)
 {
     const __m128i z = _mm_set1_epi8(25);
@@ -39,8 +38,7 @@ inline unsigned letter_bits(block b)
     return near_bits(letter_distance(b));
 }
 
-/// The least distance, byte by byte, of the four blocks of 16 at p, taken in pairs so that the
-/// blocks need not wait for each other.
+/// The least distance, byte by byte, of the four blocks at p, in pairs that need not wait for each other.
 inline __m128i least_distance(const unsigned char* p)
 {
     const __m128i a = _mm_min_epu8(letter_distance(load_block(p)), letter_distance(load_block(p + 16)));
@@ -48,7 +46,7 @@ inline __m128i least_distance(const unsigned char* p)
     return _mm_min_epu8(a, b);
 }
 
-/// Whether any of the 128 bytes at p is a letter: the least distance of the eight blocks is tested once.
+/// Whether any of the 128 bytes at p is a letter.
 inline bool any_letter_in_128(const unsigned char* p)
 {
     return near_bits(_mm_min_epu8(least_distance(p), least_distance(p + 64))) != 0;

@@ -5,8 +5,7 @@
 #include <stddef.h>
 #include <string.h>
 
-/// Copies size bytes, at most 32 (a word and its NUL, or a line of one), by two
-/// copies of a fixed size that overlap.
+/// Copies size bytes, at most 32, by two overlapping copies of a fixed size.
 inline void copy_short(void* to, const void* from, size_t size)
 {
     auto* t = static_cast<unsigned char*>(to);

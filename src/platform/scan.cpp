@@ -13,14 +13,11 @@ constexpr bool is_letter(unsigned c)
 
 } // namespace
 
-// Never compiled into a caller: inside the reader's loop its own loop has too
-// few registers left, and a long run of separators goes 15 % slower.
+// Inlined into the reader's loop, it has too few registers left: a long run of separators goes 15 % slower.
 [[gnu::noinline]] size_t count_separators(const unsigned char* p, size_t n)
 {
     size_t i = 0;
-    // Between the words of a text there are a few separators: the first block
-    // mostly ends the scan. Beyond it a long stretch of separators is passed
-    // 128 bytes a step.
+    // Between words the first block mostly ends the scan; a long stretch of separators goes 128 bytes a step.
     if (n >= 16) {
         if (unsigned found = letter_bits(load_block(p)); found != 0)
             return count_low_zeros32(found);
@@ -30,9 +27,7 @@ constexpr bool is_letter(unsigned c)
         for (; n - i >= 16; i += 16)
             if (unsigned found = letter_bits(load_block(p + i)); found != 0)
                 return i + count_low_zeros32(found);
-        if (i == n)
-            return n;
-        // The last block ends at the end of the bytes; its bits for bytes already passed are shifted out.
+        // The last block ends at n, its bits for bytes already passed shifted out (all 16 when i is n).
         if (unsigned found = letter_bits(load_block(p + n - 16)) >> (16 - (n - i)); found != 0)
             return i + count_low_zeros32(found);
         return n;

@@ -5,8 +5,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-// The letters are the 52 ASCII letters; every other byte value, 0x80 to 0xFF
-// included, is a separator.
+// A letter is one of the 52 ASCII letters; every other byte, 0x80 to 0xFF too, is a separator.
 
 /// How many of the n bytes at p come before the first letter (n when none is a letter).
 size_t count_separators(const unsigned char* p, size_t n);
@@ -17,8 +16,7 @@ uint64_t letter_mask(const unsigned char* p);
 /// Bytes that letter_run reads.
 constexpr size_t LETTER_RUN_READ = 32;
 
-/// How many of the LETTER_RUN_READ bytes at p are letters before the first separator (all of them when none
-/// is).
+/// How many of the LETTER_RUN_READ bytes at p are letters before the first separator.
 size_t letter_run(const unsigned char* p);
 
 #endif

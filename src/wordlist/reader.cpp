@@ -23,21 +23,20 @@ static_assert(LONGEST_WORD + 1 == WORD_READ && WORD_READ == LETTER_RUN_READ);
 constexpr size_t STRETCH = 64;
 constexpr size_t READ_PAST = STRETCH + WORD_READ;
 
-// The input is read into a buffer of 64 KiB, but its first reads fill only
-// the start of it: every page touched costs the process a page fault, which
-// is dearer than a few more reads while the input is short. Such a read ends
-// where the scans of it stay within the buffer's second page. Once this much
-// has been read the input is a long one, and each read fills the whole buffer.
+// The input is read 64 KiB at a time, after the letters of a word carried
+// from the read before, but its first reads are shorter: every page touched
+// costs the process a page fault, which is dearer than a few more reads while
+// the input is short. Such a read ends where the scans of it stay within the
+// buffer's second page. Once this much has been read the input is a long one.
 constexpr size_t INPUT_SIZE = 65536;
 constexpr size_t PAGE = 4096;
-constexpr size_t SHORT_READ = 2 * PAGE - READ_PAST;
+constexpr size_t SHORT_READ = 2 * PAGE - LONGEST_WORD - READ_PAST;
 constexpr size_t SHORT_READS_UNTIL = 262144;
 
-alignas(PAGE) unsigned char buffer[INPUT_SIZE + READ_PAST];
+alignas(PAGE) unsigned char buffer[LONGEST_WORD + INPUT_SIZE + READ_PAST];
 
 [[noreturn]] void give_up(const char* message)
 {
-    close_stream(input_stream);
     put_string(std_err, message);
     exit_process(1);
 }
@@ -54,8 +53,7 @@ void take_word(word_table& table, uint16_t& count, const unsigned char* p, size_
 // Reads on into the buffer after the kept bytes at its start: the bytes held then, or 0 at the input's end.
 size_t refill(size_t kept, size_t& taken)
 {
-    const size_t want = taken < SHORT_READS_UNTIL ? SHORT_READ - kept : INPUT_SIZE - kept;
-    const size_t n = read_input(buffer + kept, want);
+    const size_t n = read_input(buffer + kept, taken < SHORT_READS_UNTIL ? SHORT_READ : INPUT_SIZE);
     taken += n;
     return n == 0 ? 0 : kept + n;
 }
