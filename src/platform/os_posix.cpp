@@ -6,6 +6,8 @@
 // ignored, or stops it, and a call that a stop interrupted resumes by itself.
 
 #include <fcntl.h>
+#include <string.h>
+#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,6 +61,23 @@ void os_close(int handle)
 bool os_is_console(int handle)
 {
     return isatty(handle) == 1;
+}
+
+// The 16 random bytes the kernel hands every process, read where they lie,
+// with no system call. The C library's stack guard is made of them too, so
+// they are never given out as they are: each call mixes the count of calls
+// with the first eight and the last eight in turn, so that one value gives
+// away neither half, nor the next value.
+uint64_t os_random()
+{
+    static uint64_t calls = 0;
+    uint64_t key[2] = {};
+    if (const auto* bytes = reinterpret_cast<const void*>(getauxval(AT_RANDOM)))
+        memcpy(key, bytes, sizeof key);
+    uint64_t v = key[0] + ++calls * 0x9E3779B97F4A7C15u;
+    v = ((v ^ v >> 32) * 0xD6E8FEB86659FD93u) ^ key[1];
+    v = (v ^ v >> 32) * 0xD6E8FEB86659FD93u;
+    return v ^ v >> 32;
 }
 
 void os_exit(int status)
