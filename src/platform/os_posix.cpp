@@ -64,20 +64,18 @@ bool os_is_console(int handle)
 }
 
 // The 16 random bytes the kernel hands every process, read where they lie,
-// with no system call. The C library's stack guard is made of them too, so
-// they are never given out as they are: each call mixes the count of calls
-// with the first eight and the last eight in turn, so that one value gives
-// away neither half, nor the next value.
+// with no system call; where there are none, the first value is as good a
+// multiplier as any, if a known one. The C library's stack guard is made of
+// the same bytes, so they are never given out as they are: a value is a
+// product of both halves and the count of calls, which gives away neither
+// half, nor the next value.
 uint64_t os_random()
 {
     static uint64_t calls = 0;
-    uint64_t key[2] = {};
+    uint64_t key[2] = {0, 0x9E3779B97F4A7C15};
     if (const auto* bytes = reinterpret_cast<const void*>(getauxval(AT_RANDOM)))
         memcpy(key, bytes, sizeof key);
-    uint64_t v = key[0] + ++calls * 0x9E3779B97F4A7C15u;
-    v = ((v ^ v >> 32) * 0xD6E8FEB86659FD93u) ^ key[1];
-    v = (v ^ v >> 32) * 0xD6E8FEB86659FD93u;
-    return v ^ v >> 32;
+    return (key[0] + ++calls) * (key[1] | 1);
 }
 
 void os_exit(int status)

@@ -669,8 +669,14 @@ QUICK_SUITE = ["--label-exclude", "slow"]
 # makes the program wait or spin for ever must not hold its job for long.
 TEST_LIMIT = 20
 
+# The same under the sanitizers, which make the fault tests in one process
+# (Faults.AllInOneProcess) take 12 to 15 seconds alone on two cores: with
+# every job's suite sharing the cores, 20 seconds cut it short, and a fault
+# that changed nothing was counted as killed.
+SANITIZED_TEST_LIMIT = 3 * TEST_LIMIT
 
-def run_suite(copy, build, limit, environment):
+
+def run_suite(copy, build, limit, environment, test_limit=TEST_LIMIT):
     """The suite's outcome: killed, timeout or survived."""
     # A test cut short, by the stop at the first failure or by the limit, leaves
     # its scratch files behind: the suite keeps them in a folder of the copy's
@@ -682,7 +688,7 @@ def run_suite(copy, build, limit, environment):
         # Two at a time: CTest then runs first the tests that failed in this copy's last
         # run, which a fault in the same file mostly fails as well.
         ok, _ = run_limited(["ctest", "--test-dir", build, *QUICK_SUITE, "-j2", "--stop-on-failure", "--no-tests=error",
-                             "--timeout", str(TEST_LIMIT)], copy.tree, limit, copy.tree,
+                             "--timeout", str(test_limit)], copy.tree, limit, copy.tree,
                             {**environment, "TMPDIR": scratch})
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
@@ -809,7 +815,7 @@ def test_fault(copy, fault, texts, limit, recorded, check):
             ok, _ = run_limited(["ninja", "-j2", "-C", sanitized], copy.tree, limit, copy.tree)
             if ok is not True:
                 return "unbuilt", None
-            outcome = run_suite(copy, sanitized, 2 * limit, SANITIZER_ENVIRONMENT)
+            outcome = run_suite(copy, sanitized, 2 * limit, SANITIZER_ENVIRONMENT, SANITIZED_TEST_LIMIT)
             outcome = "sanitized" if outcome == "killed" else outcome
         if outcome != "survived" or check is None:
             return outcome, None
