@@ -73,7 +73,8 @@ uint64_t os_random()
 {
     static uint64_t calls = 0;
     uint64_t key[2] = {0, 0x9E3779B97F4A7C15};
-    if (const auto* bytes = reinterpret_cast<const void*>(getauxval(AT_RANDOM)))
+    // getauxval gives the bytes' address as a number, as wide as a pointer on every Linux.
+    if (const auto* bytes = __builtin_bit_cast(const unsigned char*, getauxval(AT_RANDOM)))
         memcpy(key, bytes, sizeof key);
     return (key[0] + ++calls) * (key[1] | 1);
 }
