@@ -1,22 +1,23 @@
-/* Prints words made to share a slot of the word table's index: the worst input for it that we know how to build.
+/* Prints words made to share a slot of the word table's index under one seed: the worst input for a table whose seed is known.
  *
- *   cc -O2 -o colliding bench/colliding_words.c && ./colliding [COUNT] > x.txt
+ *   cc -O2 -o colliding bench/colliding_words.c && ./colliding [COUNT [SEED [SHARING]]] > x.txt
  *
- * COUNT (4,999 unless told) distinct words of eight lower-case letters, in
- * stages of 98: the words of a stage all fall in one slot under the seed the
- * table would have then, the first seed at the first stage, so that a probe
- * of the last of them passes 96 taken slots and the table builds its index
- * again under the next seed. The hash, the seeds and the longest probe are
- * src/wordlist/table.cpp's, for a run whose seed starts at FIRST_SEED: the
- * program mixes its stack's address into that, so that these words collide
- * only in a variant whose seed is fixed. Change them there and here together.
+ * COUNT words (4,999 unless told) of eight lower-case letters for a table
+ * whose first seed is SEED (0x9E3779B97F4A7C15 unless told, in any base
+ * strtoull reads): SHARING different words (97 unless told, at most) that
+ * all fall in one slot, so that the probe of the last passes SHARING - 1
+ * taken slots, 96 at most, one short of those that make the table build its
+ * index again under a new seed; then the last of them again and again, each
+ * repeat a probe as long, which builds nothing again, since only a new word
+ * does. The program takes its seeds from the system's random bytes, so these
+ * words collide only in a variant whose first seed is SEED (t.seed = SEED | 1
+ * in start_table). The hash and the longest probe are src/wordlist/table.cpp's:
+ * change them there and here together.
  */
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 
-#define FIRST_SEED 0x9E3779B97F4A7C15ull
 #define LONGEST_PROBE 96
 #define INDEX_BITS 13
 #define MOST 5000
@@ -24,41 +25,42 @@
 int main(int argc, char** argv)
 {
     int count = argc > 1 ? atoi(argv[1]) : 4999;
-    uint64_t seed = FIRST_SEED;
+    uint64_t seed = (argc > 2 ? strtoull(argv[2], NULL, 0) : 0x9E3779B97F4A7C15ull) | 1;
+    int sharing = argc > 3 ? atoi(argv[3]) : LONGEST_PROBE + 1;
     uint64_t random = 1;
-    static uint64_t seen[MOST];
+    static uint64_t seen[LONGEST_PROBE + 1];
+    unsigned char word[8];
+    long slot = -1;
     int made = 0;
-    if (count < 0 || count > MOST)
+    if (count < 0 || count > MOST || sharing < 1 || sharing > LONGEST_PROBE + 1)
         return 1;
-    while (made < count) {
-        long slot = -1;
-        for (int stage = 0; stage < LONGEST_PROBE + 2 && made < count;) {
-            unsigned char word[8];
-            uint64_t head;
-            int again = 0;
-            for (int i = 0; i < 8; i++) {
-                random = random * 6364136223846793005ull + 1;
-                word[i] = (unsigned char)('a' + (random >> 33) % 26);
-            }
-            /* The word's first eight letters as the table reads them, the first lowest. */
-            head = 0;
-            for (int i = 7; i >= 0; i--)
-                head = head << 8 | word[i];
-            long s = (long)((head * seed) >> (64 - INDEX_BITS));
-            if (slot < 0)
-                slot = s;
-            if (s != slot)
-                continue;
-            for (int i = 0; i < made; i++)
-                again |= seen[i] == head;
-            if (again)
-                continue;
-            seen[made++] = head;
-            fwrite(word, 1, 8, stdout);
-            fputs("\r\n", stdout);
-            stage++;
+    while (made < count && made < sharing) {
+        uint64_t head = 0;
+        int again = 0;
+        for (int i = 0; i < 8; i++) {
+            random = random * 6364136223846793005ull + 1;
+            word[i] = (unsigned char)('a' + (random >> 33) % 26);
         }
-        seed = (seed * 6364136223846793005ull + 1442695040888963407ull) | 1;
+        /* The word's eight letters as the table reads them, the first lowest. */
+        for (int i = 7; i >= 0; i--)
+            head = head << 8 | word[i];
+        long s = (long)((head * seed) >> (64 - INDEX_BITS));
+        if (slot < 0)
+            slot = s;
+        if (s != slot)
+            continue;
+        for (int i = 0; i < made; i++)
+            again |= seen[i] == head;
+        if (again)
+            continue;
+        seen[made++] = head;
+        fwrite(word, 1, 8, stdout);
+        fputs("\r\n", stdout);
+    }
+    /* The last word, the one whose probe is the longest, for the rest. */
+    for (; made < count; made++) {
+        fwrite(word, 1, 8, stdout);
+        fputs("\r\n", stdout);
     }
     return 0;
 }

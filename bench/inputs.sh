@@ -122,6 +122,64 @@ first_words() {
     head -c "$end" "$file"
 }
 
+# Inputs built against the engine, each printed to standard output: COUNT
+# different words, one to a line, in the shape of KIND:
+#   shared N     31 letters, the first N of them the same in every word, the
+#                rest drawn at random: the table compares such words in full
+#                where their hashes meet, and the sort keys them again for
+#                every eight letters they share;
+#   breakaway    31 letters, one word leaving the others' letters at each of
+#                the first 28, the rest alike in those 28 and apart in the
+#                last three: each distribution of the sort sets one word apart;
+#   same-hash    a letter, a run of a's and a letter, as "qaaaaaaaz": those of 9
+#                to 16 letters with the same first and last letters have the
+#                same first eight and the same last eight, and so the same
+#                hash under every seed, and those of 17 to 24 too.
+# bench/colliding_words.c builds words whose hashes meet under one seed.
+make_built_words() {
+    awk -v kind="$1" -v count="$2" -v shared="${3:-0}" "$random_awk"'
+        function letter() { return substr(letters, 1 + int(rnd() * 26), 1) }
+        function put(w) {
+            if (w in seen) return
+            seen[w] = 1
+            printf "%s\r\n", w
+            made++
+        }
+        BEGIN {
+            seed = 2718
+            letters = "abcdefghijklmnopqrstuvwxyz"
+            if (kind == "shared") {
+                for (j = 0; j < shared; j++) prefix = prefix letter()
+                while (made < count) {
+                    w = prefix
+                    for (j = shared; j < 31; j++) w = w letter()
+                    put(w)
+                }
+            } else if (kind == "breakaway") {
+                # The letters kept are b to y, so that a z or an a leaves them.
+                for (j = 0; j < 28; j++) prefix = prefix substr(letters, 2 + int(rnd() * 24), 1)
+                for (p = 0; p < 28 && made < count; p++) {
+                    w = substr(prefix, 1, p) (rnd() < 0.5 ? "a" : "z")
+                    for (j = p + 1; j < 31; j++) w = w letter()
+                    put(w)
+                }
+                while (made < count) put(prefix letter() letter() letter())
+            } else if (kind == "same-hash") {
+                for (low = 9; made < count && low <= 17; low += 8)
+                    for (c = 1; made < count && c <= 26; c++)
+                        for (d = 1; made < count && d <= 26; d++)
+                            for (n = low; made < count && n < low + 8; n++) {
+                                w = substr(letters, c, 1)
+                                for (j = 2; j < n; j++) w = w "a"
+                                put(w substr(letters, d, 1))
+                            }
+            } else {
+                print "inputs.sh: no kind of built words (" kind ")" > "/dev/stderr"
+                exit 1
+            }
+        }'
+}
+
 # The inputs of words that the benchmarks measure, by label, and make_input
 # LABEL FILE, which writes one. EXTRA_INPUT names a file of one's own, (x),
 # measured beside them as it is: an input built against the program, say.

@@ -7,9 +7,10 @@
 # PROGRAM defaults to build/release/quillorn. (a) is a text of 4,999 words,
 # mostly repeats; (b) 4,999 different words of 1 to 31 letters; (e) the first
 # 4,999 words of a licence text (bench/inputs.sh makes them). EXTRA_INPUT=FILE
-# counts FILE as well, as (x), held to no record. Instruction counts are exact
-# and repeatable, unlike the clock, so a rise beyond the allowance is the
-# program's own doing.
+# counts FILE as well, as (x), held to no record. Instruction counts move by
+# less than 1 % from run to run (the word table's seed is new at every run,
+# and with it the length of its probes), unlike the clock, so a rise beyond
+# the allowance is the program's own doing.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)

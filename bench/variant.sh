@@ -45,8 +45,8 @@ variant=$build/quillorn
 work=$(mktemp -d /tmp/quillorn-variant.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 # Both run from copies written alike (BENCHMARKS.md, "Reproduce", says why),
-# under paths of one length: the stack's place, and with it the table's seed,
-# depends on the length of the program's name.
+# under paths of one length: the stack's place depends on the length of the
+# program's name.
 mkdir "$work/0" "$work/1"
 cp "$baseline" "$work/0/quillorn"
 cp "$variant" "$work/1/quillorn"

@@ -3,6 +3,7 @@
 #define QUILLORN_PLATFORM_OS_H
 
 #include <stddef.h>
+#include <stdint.h>
 
 /// Handles of the three standard streams.
 constexpr int OS_STDIN = 0;
@@ -28,6 +29,10 @@ void os_close(int handle);
 
 /// True when the handle is a console (a terminal).
 bool os_is_console(int handle);
+
+/// 64 bits that whoever makes the program's input can't know, even knowing where its memory lies; new at each
+/// call.
+uint64_t os_random();
 
 /// Ends the process at once with the status; streams must have been flushed already.
 extern "C" [[noreturn]] void os_exit(int status);

@@ -1,4 +1,8 @@
 // The operating system layer on Windows: the wide start-up, and C runtime file descriptors kept untranslated.
+
+// rand_s is declared only when asked for, before any header of the C library.
+#define _CRT_RAND_S
+
 #include "os.h"
 
 #include <limits.h>
@@ -171,6 +175,21 @@ bool os_is_console(int handle)
     intptr_t os_handle = _get_osfhandle(handle);
     DWORD mode;
     return os_handle != -1 && GetConsoleMode(reinterpret_cast<HANDLE>(os_handle), &mode) != 0;
+}
+
+// The system's random bytes, through msvcrt.dll's rand_s (the C runtime finds
+// them where an old msvcrt.dll lacks it). Should it fail, the performance
+// counter is still mixed in: never the same twice, and its low bits, when
+// the run gets here, are known to no one outside.
+uint64_t os_random()
+{
+    unsigned int high = 0;
+    unsigned int low = 0;
+    rand_s(&high);
+    rand_s(&low);
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return (uint64_t{high} << 32 | low) ^ static_cast<uint64_t>(now.QuadPart) * 0x9E3779B97F4A7C15u;
 }
 
 void os_exit(int status)

@@ -5,6 +5,7 @@
 #include "../platform/block.h"
 #include "../platform/bytes.h"
 #include "../platform/memory.h"
+#include "../platform/os.h"
 
 namespace {
 
@@ -18,15 +19,14 @@ static_assert(MAX_WORDS < 0xFFFF, "a word's number + 1 fits an index slot");
 // Setting every byte's case bit folds letters to lower case.
 constexpr uint64_t CASE_BITS = 0x2020202020202020;
 
-// The hash multiplies by an odd seed, which each run takes from where the
-// system put its stack, so that no input can be made to collide in the
-// index of every run. A probe steps on by 1, 2, 3 and so on slots, which
-// visits every slot and keeps apart words whose hashes are near. A new word
-// whose probe passes more than LONGEST_PROBE taken slots means that the
-// words collide under this seed all the same (as an input made for a run
-// whose stack is always in one place can): the index is built again under
-// the next seed, so that no input makes a long probe of every word.
-constexpr uint64_t FIRST_SEED = 0x9E3779B97F4A7C15;
+// The hash multiplies by an odd seed, which each run takes from the system's
+// random bytes, so that no input can be made whose words collide in the
+// index. A probe steps on by 1, 2, 3 and so on slots, which visits every
+// slot and keeps apart words whose hashes are near. A new word whose probe
+// passes more than LONGEST_PROBE taken slots means that the words collide
+// under this seed all the same, by chance or because the seed was known:
+// the index is built again under a new seed, of random bytes again, which
+// no one can know from the one before.
 constexpr unsigned LONGEST_PROBE = 96;
 
 // The first n bytes of v as bytes_at reads them (n at most 8), the rest 0.
@@ -89,7 +89,7 @@ size_t free_slot(const word_table& t, const unsigned char* p, size_t n, uint64_t
 // there of the new word of n letters at p with head.
 [[gnu::noinline]] size_t reseed(word_table& t, const unsigned char* p, size_t n, uint64_t head)
 {
-    t.seed = (t.seed * 6364136223846793005u + 1442695040888963407u) | 1;
+    t.seed = os_random() | 1;
     memset(t.index, 0, sizeof t.index);
     for (uint16_t k = 0; k < t.distinct; ++k) {
         const auto* s = reinterpret_cast<const unsigned char*>(t.words[k]);
@@ -131,8 +131,7 @@ void start_table(word_table& t)
     if (t.distinct != 0)
         memset(t.index, 0, sizeof t.index);
     t.distinct = 0;
-    const int where = 0;
-    t.seed = (FIRST_SEED ^ reinterpret_cast<uintptr_t>(&where) * 0xD6E8FEB86659FD93u) | 1;
+    t.seed = os_random() | 1;
     t.next = nullptr;
     t.end = nullptr;
 }
