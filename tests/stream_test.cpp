@@ -103,7 +103,8 @@ TEST(Stream, FileOnAStandardDescriptorIsClosedOnceByItsOwnStream)
         }
         stream* const standard[] = {input_stream, std_out, std_err};
         const int reused = open(other.path.c_str(), O_RDONLY);
-        close_all_streams();
+        for (stream* s : standard)
+            close_stream(s);
         const bool reused_open = fcntl(reused, F_GETFD) != -1;
         close(reused);
         for (int k = 0; k < 3; ++k) {

@@ -6,6 +6,8 @@
 
 void exit_process(int status)
 {
-    close_all_streams();
+    close_stream(input_stream);
+    close_stream(std_out);
+    close_stream(std_err);
     os_exit(status);
 }

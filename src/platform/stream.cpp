@@ -164,9 +164,3 @@ void close_stream(stream* s)
     os_close(s->handle);
     s->open = false;
 }
-
-void close_all_streams()
-{
-    for (stream& s : streams)
-        close_stream(&s);
-}

@@ -54,7 +54,4 @@ bool flush_stream(stream* s);
 /// Flushes a stream and closes it, a standard one too.
 void close_stream(stream* s);
 
-/// Flushes and closes all three streams, in that order; the process exit calls it.
-void close_all_streams();
-
 #endif
