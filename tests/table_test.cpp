@@ -197,6 +197,32 @@ TEST(Table, WordsThatShareAHashSlotAllComeOutInOrder)
     }
 }
 
+// Words of 9 to 16 letters alike in their first eight letters and in their
+// last eight have one hash under every seed: they stay on one probe's path
+// however often the index is built again, eight deep.
+words one_hash_under_every_seed()
+{
+    words found;
+    for (std::size_t n = 9; n <= 16; ++n)
+        found.push_back("q" + std::string(n - 2, 'a') + "z");
+    return found;
+}
+
+TEST(Table, WordsOfOneHashUnderEverySeedAreFoundInTheIndexBuiltAgain)
+{
+    const std::unique_ptr<word_table> table = new_table();
+    words added = one_hash_under_every_seed();
+    // 98 words in one slot: the last one's probe passes 96 taken slots, and the index is built again.
+    const words crowd = colliding(*table, 98);
+    added.insert(added.end(), crowd.begin(), crowd.end());
+    const std::size_t count = added.size();
+    for (std::size_t k = 0; k < count; ++k)
+        added.push_back(case_form(added[k], 0xFF));
+    add_words(*table, added);
+    EXPECT_EQ(table->distinct, count);
+    EXPECT_EQ(sorted(words_in(*table)), sorted(distinct_words(added)));
+}
+
 TEST(Table, AStartedTableIsEmptyAgain)
 {
     // Runs one after another in one process, each started from the same
