@@ -71,7 +71,8 @@ bool os_is_console(int handle)
 // half, nor the next value.
 uint64_t os_random()
 {
-    static uint64_t calls = 0;
+    // Not 0: initialised, the count lies in a page of data the process writes anyway, not in a page of its own.
+    static uint64_t calls = 1;
     uint64_t key[2] = {0, 0x9E3779B97F4A7C15};
     // getauxval gives the bytes' address as a number, as wide as a pointer on every Linux.
     if (const auto* bytes = __builtin_bit_cast(const unsigned char*, getauxval(AT_RANDOM)))
