@@ -223,6 +223,33 @@ TEST(Table, WordsOfOneHashUnderEverySeedAreFoundInTheIndexBuiltAgain)
     EXPECT_EQ(sorted(words_in(*table)), sorted(distinct_words(added)));
 }
 
+// The slot of a word of 9 to 16 letters as the table hashes it: its head with
+// HEAD_GOES_ON, then the three eights the table takes of such a word, all at n - 8.
+std::size_t slot_of_longer(const std::string& w, std::uint64_t seed)
+{
+    char bytes[16] = {};
+    std::memcpy(bytes, w.data(), w.size());
+    std::uint64_t h = (bytes_at(bytes) | 0x2020202020202020u | HEAD_GOES_ON) * seed;
+    for (int k = 0; k < 3; ++k)
+        h = (h ^ h >> 29 ^ (bytes_at(bytes + w.size() - 8) | 0x2020202020202020u)) * seed;
+    return static_cast<std::size_t>(h >> 51);
+}
+
+TEST(Table, AWordOfEightLettersIsNotALongerOneThatBeginsWithThem)
+{
+    // The longer word is made to lie in the slot where the probe of the word of eight starts.
+    const std::unique_ptr<word_table> table = new_table();
+    const std::string eight = "abcdefgh";
+    std::string longer;
+    for (std::size_t k = 0; longer.empty(); ++k)
+        if (const std::string w = eight + numbered(k, 4);
+            slot_of_longer(w, table->seed) == slot_of(eight, table->seed))
+            longer = w;
+    const words added = {longer, eight, "ABCDEFGH", case_form(longer, 0xFFF)};
+    add_words(*table, added);
+    EXPECT_EQ(sorted(words_in(*table)), sorted(distinct_words(added))) << longer;
+}
+
 TEST(Table, AStartedTableIsEmptyAgain)
 {
     // Runs one after another in one process, each started from the same
