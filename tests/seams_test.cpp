@@ -177,20 +177,30 @@ TEST(Seams, RestartedStandardStreamsWorkAsAtTheStart)
         out_flushed = flush_stream(std_out);
     });
     put_string(std_err, "error");
-    const bool err_flushed = flush_stream(std_err);
+    // The second run ends as the first: its exit flushes and closes each stream again.
+    const int first_status = status;
+    catch_exit([](int s) {
+        status = s;
+        std::longjmp(ended, 1);
+    });
+    if (setjmp(ended) == 0)
+        exit_process(4);
+    catch_exit(nullptr);
+    const bool input_closed = fcntl(0, F_GETFD) == -1;
     for (int k = 0; k < 3; ++k) {
         dup2(saved[k], k);
         close(saved[k]);
     }
     restart_streams();
 
-    EXPECT_EQ(status, 3);
+    EXPECT_EQ(first_status, 3);
+    EXPECT_EQ(status, 4);
     EXPECT_EQ(first, "first");
     EXPECT_EQ(held, input.size()) << "standard input is read again";
     EXPECT_TRUE(out_flushed);
     EXPECT_EQ(second, "second");
-    EXPECT_TRUE(err_flushed);
-    EXPECT_EQ(read_file(err_file.path), "error");
+    EXPECT_TRUE(input_closed) << "the second exit closes the input again";
+    EXPECT_EQ(read_file(err_file.path), "error") << "the second exit flushes standard error again";
 }
 
 TEST(Seams, OutputFaultCountsTheWritesFromItsArming)
