@@ -153,18 +153,12 @@ TEST(Table, ManyBlocksHoldEveryWordWhicheverLengthsFillThem)
     expect_table_holds(longest, "4,999 words of 31 letters");
 }
 
-// The index slot of a word of 8 letters or fewer, as the table hashes it
-// under the seed it started with, written here to build words that collide.
-// Should the table hash otherwise, the words no longer share a slot and the
-// test below still holds the table to every one of them.
+// The slot where the table's probe for a word starts, under the seed of the table.
 std::size_t slot_of(const std::string& w, std::uint64_t seed)
 {
-    char bytes[8] = {};
-    std::memcpy(bytes, w.data(), w.size());
-    std::uint64_t head = bytes_at(bytes) | 0x2020202020202020u;
-    if (w.size() < 8)
-        head &= (std::uint64_t{1} << (8 * w.size())) - 1;
-    return static_cast<std::size_t>((head * seed) >> 51);
+    unsigned char letters[WORD_READ + 8] = {};
+    std::memcpy(letters, w.data(), w.size());
+    return index_slot(letters, w.size(), seed);
 }
 
 // count words of 8 letters that share one index slot of the table.
@@ -223,31 +217,24 @@ TEST(Table, WordsOfOneHashUnderEverySeedAreFoundInTheIndexBuiltAgain)
     EXPECT_EQ(sorted(words_in(*table)), sorted(distinct_words(added)));
 }
 
-// The slot of a word of 9 to 16 letters as the table hashes it: its head with
-// HEAD_GOES_ON, then the three eights the table takes of such a word, all at n - 8.
-std::size_t slot_of_longer(const std::string& w, std::uint64_t seed)
-{
-    char bytes[16] = {};
-    std::memcpy(bytes, w.data(), w.size());
-    std::uint64_t h = (bytes_at(bytes) | 0x2020202020202020u | HEAD_GOES_ON) * seed;
-    for (int k = 0; k < 3; ++k)
-        h = (h ^ h >> 29 ^ (bytes_at(bytes + w.size() - 8) | 0x2020202020202020u)) * seed;
-    return static_cast<std::size_t>(h >> 51);
-}
-
 TEST(Table, AWordOfEightLettersIsNotALongerOneThatBeginsWithThem)
 {
-    // The longer word is made to lie in the slot where the probe of the word of eight starts.
-    const std::unique_ptr<word_table> table = new_table();
-    const std::string eight = "abcdefgh";
-    std::string longer;
-    for (std::size_t k = 0; longer.empty(); ++k)
-        if (const std::string w = eight + numbered(k, 4);
-            slot_of_longer(w, table->seed) == slot_of(eight, table->seed))
-            longer = w;
-    const words added = {longer, eight, "ABCDEFGH", case_form(longer, 0xFFF)};
-    add_words(*table, added);
-    EXPECT_EQ(sorted(words_in(*table)), sorted(distinct_words(added))) << longer;
+    // Each longer word is made to lie in the slot where the probe of the word of its first eight starts.
+    for (const std::size_t length : {9u, 12u, 16u}) {
+        const std::unique_ptr<word_table> table = new_table();
+        std::string eight;
+        std::string longer;
+        for (std::size_t j = 0; longer.empty(); ++j) {
+            eight = numbered(j, 8);
+            for (std::size_t k = 0; k < 26 && longer.empty(); ++k)
+                if (const std::string w = eight + numbered(k * 7, length - 8);
+                    slot_of(w, table->seed) == slot_of(eight, table->seed))
+                    longer = w;
+        }
+        const words added = {longer, eight, case_form(eight, 0xFF), case_form(longer, 0xFFFF)};
+        add_words(*table, added);
+        EXPECT_EQ(sorted(words_in(*table)), sorted(distinct_words(added))) << longer;
+    }
 }
 
 TEST(Table, AStartedTableIsEmptyAgain)

@@ -35,6 +35,12 @@ uint64_t first_bytes(uint64_t v, size_t n)
     return n >= 8 ? v : v & ((uint64_t{1} << (8 * n)) - 1);
 }
 
+// A word's first eight letters in lower case, with HEAD_GOES_ON when it has more.
+uint64_t head_of(const unsigned char* letters, size_t n)
+{
+    return first_bytes(bytes_at(letters) | CASE_BITS, n) | (n > 8 ? HEAD_GOES_ON : 0);
+}
+
 // Where the eights of letters start that, beside the first, hold every letter
 // of a word of n letters (9 to 31) and none past it: 8, 16 and n - 8, each
 // moved back to n - 8 where the word ends before it. Three whatever n, so
@@ -77,25 +83,25 @@ size_t next_slot(size_t slot, unsigned step)
     return (slot + step) & (INDEX_SLOTS - 1);
 }
 
-size_t free_slot(const word_table& t, const unsigned char* p, size_t n, uint64_t head)
+size_t free_slot(const word_table& t, const unsigned char* p, size_t n)
 {
-    size_t slot = hash_slot(p, n, head, t.seed);
+    size_t slot = index_slot(p, n, t.seed);
     for (unsigned step = 1; t.index[slot] != 0; ++step)
         slot = next_slot(slot, step);
     return slot;
 }
 
 // Builds the index again under the next seed, and returns the free slot
-// there of the new word of n letters at p with head.
-[[gnu::noinline]] size_t reseed(word_table& t, const unsigned char* p, size_t n, uint64_t head)
+// there of the new word of n letters at p.
+[[gnu::noinline]] size_t reseed(word_table& t, const unsigned char* p, size_t n)
 {
     t.seed = os_random() | 1;
     memset(t.index, 0, sizeof t.index);
     for (uint16_t k = 0; k < t.distinct; ++k) {
         const auto* s = reinterpret_cast<const unsigned char*>(t.words[k]);
-        t.index[free_slot(t, s, strlen(t.words[k]), t.heads[k])] = static_cast<uint16_t>(k + 1);
+        t.index[free_slot(t, s, strlen(t.words[k]))] = static_cast<uint16_t>(k + 1);
     }
-    return free_slot(t, p, n, head);
+    return free_slot(t, p, n);
 }
 
 [[gnu::noinline]] bool new_block(word_table& t)
@@ -136,9 +142,14 @@ void start_table(word_table& t)
     t.end = nullptr;
 }
 
+size_t index_slot(const unsigned char* letters, size_t n, uint64_t seed)
+{
+    return hash_slot(letters, n, head_of(letters, n), seed);
+}
+
 bool add_word(word_table& t, const unsigned char* letters, size_t n)
 {
-    const uint64_t head = first_bytes(bytes_at(letters) | CASE_BITS, n) | (n > 8 ? HEAD_GOES_ON : 0);
+    const uint64_t head = head_of(letters, n);
     size_t slot = hash_slot(letters, n, head, t.seed);
     unsigned step = 0;
     for (uint16_t e; (e = t.index[slot]) != 0; slot = next_slot(slot, ++step)) {
@@ -152,7 +163,7 @@ bool add_word(word_table& t, const unsigned char* letters, size_t n)
     if ((t.next == nullptr || t.next > t.end) && !new_block(t))
         return false;
     if (step > LONGEST_PROBE)
-        slot = reseed(t, letters, n, head);
+        slot = reseed(t, letters, n);
     t.words[t.distinct] = store(t, letters, n);
     t.heads[t.distinct] = head;
     t.index[slot] = ++t.distinct;

@@ -30,6 +30,9 @@ void start_table(word_table& table);
 /// Counts the word of n letters (1 to 31) at letters: a repeat replaces the stored form. False: no memory.
 bool add_word(word_table& table, const unsigned char* letters, size_t n);
 
+/// The slot of the index where the table's probe for the word of n letters at letters starts under seed.
+size_t index_slot(const unsigned char* letters, size_t n, uint64_t seed);
+
 /// Copies the 32 bytes at a stored word to out, and returns the word's length.
 size_t copy_stored(const char* word, unsigned char* out);
 
