@@ -117,13 +117,12 @@ size_t free_slot(const word_table& t, const unsigned char* p, size_t n)
     return true;
 }
 
-// Stores a new word: the WORD_READ bytes at letters, the NUL, and zeros to STORED_READ.
+// Stores a new word: the STORED_READ bytes at letters, its NUL in place of the byte after it.
 char* store(word_table& t, const unsigned char* letters, size_t n)
 {
     unsigned char* at = t.next;
-    memcpy(at, letters, WORD_READ);
+    memcpy(at, letters, STORED_READ);
     at[n] = '\0';
-    memset(at + WORD_READ, 0, STORED_READ - WORD_READ);
     t.next = at + n + 1;
     return reinterpret_cast<char*>(at);
 }

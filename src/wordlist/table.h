@@ -15,11 +15,11 @@
 // start inside the block and set: a word is read 8, 16 or 32 bytes at a time,
 // past its NUL, where the bytes mean nothing.
 
-/// Bytes that may be read from a stored word's start: up to its NUL at 31, and 8 more.
-constexpr size_t STORED_READ = 40;
-
 /// Bytes that add_word may read from a word's start in the reader's buffer.
 constexpr size_t WORD_READ = 32;
+
+/// Bytes that may be read from a stored word's start: the WORD_READ bytes it was stored with, NUL and all.
+constexpr size_t STORED_READ = WORD_READ;
 
 /// The bit of a word's head set when it has more than eight letters: the eighth's top bit, which no letter has.
 constexpr uint64_t HEAD_GOES_ON = uint64_t{1} << 63;
